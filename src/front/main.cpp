@@ -1,0 +1,7 @@
+#include "front/run.h"
+#include "port/port.h"
+
+int main(int argc, char** argv) {
+    int status = whois::run(port::command_line(argc, argv));
+    port::exit_process(status);
+}

@@ -1,0 +1,120 @@
+// The operating-system layer. Everything above it is the same code on every
+// platform; the POSIX and Win32 backends each implement this interface.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace port {
+
+// ---- Option scanner (getopt.cpp, shared by all backends) -----------------
+
+extern int optind;
+extern int opterr;
+extern int optopt;
+extern int optreset;
+extern const char* optarg;
+
+// Scans one option of argv per call; see getopt.cpp for the exact rules.
+// Returns an option letter, 1 for "--version", 2 for "--verbose", '?' or ':'
+// for errors and "--help", and -1 when the options are over.
+int getopt(int argc, char* const argv[], const char* optstring);
+
+// ---- Process -----------------------------------------------------------
+
+// The command line as UTF-8 words (argv[0] included).
+std::vector<std::string> command_line(int argc, char** argv);
+
+// The value of an environment variable, or nothing when it is not defined.
+std::optional<std::string> get_env(const char* name);
+
+// ---- Standard streams --------------------------------------------------
+
+// Standard output is buffered here and written in large blocks; out_flush()
+// pushes it out. Writing to standard error always flushes standard output
+// first, so a console shows both in the order they happened.
+void out_write(std::string_view text);
+void out_flush();
+void err_write(std::string_view text);
+
+// Ends the process with the given status after flushing standard output.
+[[noreturn]] void exit_process(int status);
+
+// ---- Sockets -----------------------------------------------------------
+
+using sock_t = std::intptr_t;
+inline constexpr sock_t invalid_sock = -1;
+
+// Start-up and clean-up of the socket library (no-ops on POSIX).
+void sock_startup();
+void sock_cleanup();
+
+// Owns one socket handle and closes it when it goes out of scope.
+class Socket {
+public:
+    Socket() = default;
+    explicit Socket(sock_t fd) : fd_(fd) {}
+    Socket(Socket&& other) noexcept : fd_(other.release()) {}
+    Socket& operator=(Socket&& other) noexcept;
+    Socket(const Socket&) = delete;
+    Socket& operator=(const Socket&) = delete;
+    ~Socket();
+
+    sock_t get() const { return fd_; }
+    bool valid() const { return fd_ != invalid_sock; }
+    sock_t release() {
+        sock_t fd = fd_;
+        fd_ = invalid_sock;
+        return fd;
+    }
+
+private:
+    sock_t fd_ = invalid_sock;
+};
+
+// Text of the last failed socket or system call, for "connect: <reason>".
+std::string last_error_text();
+
+// First IPv4 address of a host, in network byte order, or nothing.
+std::optional<std::uint32_t> resolve_ipv4(const std::string& host);
+
+// Port of a TCP service name (host byte order), or nothing.
+std::optional<std::uint16_t> tcp_service_port(const std::string& name);
+
+// A new IPv4 stream socket; not valid() on failure (see last_error_text()).
+Socket sock_create();
+
+// Connects to addr (network byte order) and port (host byte order), giving
+// up after the timeout. False on failure or time-out (see last_error_text()).
+bool sock_connect(const Socket& s, std::uint32_t addr, std::uint16_t port,
+                  std::chrono::milliseconds timeout);
+
+// Sends the whole buffer, however many send calls it takes. Returns the
+// number of bytes sent, or -1 on failure.
+long sock_write(const Socket& s, const char* buf, std::size_t len);
+
+// Per-connection read buffer behind sock_gets.
+struct LineReader {
+    explicit LineReader(const Socket& s, std::chrono::milliseconds idle)
+        : fd(s.get()), idle_timeout(idle) {}
+    sock_t fd;
+    std::chrono::milliseconds idle_timeout; // longest wait for the next byte
+    bool timed_out = false;                 // the answer ended by the idle limit
+    bool ended = false;                     // closed, failed or timed out
+    std::size_t pos = 0, len = 0;
+    char buf[16384];
+};
+
+// Reads the next line: bytes up to and including a line feed, at most
+// size - 1 of them, NUL-terminated in out. Returns the number of bytes
+// stored, or 0 when the answer has ended (closed, failed, or silent for
+// longer than the idle limit). Pending standard output is flushed before
+// any wait on the network, so the user sees each line as it arrives.
+std::size_t sock_gets(char* out, std::size_t size, LineReader& r);
+
+} // namespace port

@@ -1,0 +1,226 @@
+// POSIX backend of the port layer.
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "port.h"
+
+namespace port {
+
+namespace {
+
+int saved_errno = 0;
+
+void save_error() { saved_errno = errno; }
+
+// Standard output buffer: large writes keep the relay close to a raw copy.
+char out_buf[65536];
+std::size_t out_len = 0;
+
+void write_all(int fd, const char* p, std::size_t n) {
+    while (n > 0) {
+        ssize_t w = ::write(fd, p, n);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            return; // nowhere left to report it
+        }
+        p += w;
+        n -= static_cast<std::size_t>(w);
+    }
+}
+
+// Waits until fd is ready for the given events; false on time-out.
+bool wait_for(int fd, short events, std::chrono::milliseconds timeout) {
+    pollfd p{fd, events, 0};
+    for (;;) {
+        int ms = timeout.count() > 2147483647 ? 2147483647 : static_cast<int>(timeout.count());
+        int r = ::poll(&p, 1, ms);
+        if (r > 0) return true;
+        if (r == 0) return false;
+        if (errno != EINTR) return true; // let the following call report it
+    }
+}
+
+} // namespace
+
+std::vector<std::string> command_line(int argc, char** argv) {
+    return {argv, argv + argc};
+}
+
+std::optional<std::string> get_env(const char* name) {
+    const char* v = std::getenv(name);
+    if (v == nullptr) return std::nullopt;
+    return std::string(v);
+}
+
+void out_write(std::string_view text) {
+    if (text.size() > sizeof out_buf - out_len) {
+        out_flush();
+        if (text.size() >= sizeof out_buf) {
+            write_all(1, text.data(), text.size());
+            return;
+        }
+    }
+    std::memcpy(out_buf + out_len, text.data(), text.size());
+    out_len += text.size();
+}
+
+void out_flush() {
+    write_all(1, out_buf, out_len);
+    out_len = 0;
+}
+
+void err_write(std::string_view text) {
+    out_flush();
+    write_all(2, text.data(), text.size());
+}
+
+void exit_process(int status) {
+    out_flush();
+    std::_Exit(status);
+}
+
+void sock_startup() {}
+void sock_cleanup() {}
+
+Socket& Socket::operator=(Socket&& other) noexcept {
+    if (this != &other) {
+        if (valid()) ::close(static_cast<int>(fd_));
+        fd_ = other.release();
+    }
+    return *this;
+}
+
+Socket::~Socket() {
+    if (valid()) ::close(static_cast<int>(fd_));
+}
+
+std::string last_error_text() { return std::strerror(saved_errno); }
+
+std::optional<std::uint32_t> resolve_ipv4(const std::string& host) {
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* res = nullptr;
+    if (::getaddrinfo(host.c_str(), nullptr, &hints, &res) != 0 || res == nullptr)
+        return std::nullopt;
+    std::uint32_t addr = reinterpret_cast<sockaddr_in*>(res->ai_addr)->sin_addr.s_addr;
+    ::freeaddrinfo(res);
+    return addr;
+}
+
+std::optional<std::uint16_t> tcp_service_port(const std::string& name) {
+    const servent* s = ::getservbyname(name.c_str(), "tcp");
+    if (s == nullptr) return std::nullopt;
+    return ntohs(static_cast<std::uint16_t>(s->s_port));
+}
+
+Socket sock_create() {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) save_error();
+    return Socket(fd);
+}
+
+bool sock_connect(const Socket& s, std::uint32_t addr, std::uint16_t port,
+                  std::chrono::milliseconds timeout) {
+    int fd = static_cast<int>(s.get());
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(port);
+    sa.sin_addr.s_addr = addr;
+
+    // Connect without blocking so that the attempt can be given up.
+    int flags = ::fcntl(fd, F_GETFL);
+    ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+    int r = ::connect(fd, reinterpret_cast<const sockaddr*>(&sa), sizeof sa);
+    if (r < 0 && errno == EINPROGRESS) {
+        if (!wait_for(fd, POLLOUT, timeout)) {
+            errno = ETIMEDOUT;
+            save_error();
+            return false;
+        }
+        int err = 0;
+        socklen_t len = sizeof err;
+        ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len);
+        if (err != 0) {
+            errno = err;
+            r = -1;
+        } else {
+            r = 0;
+        }
+    }
+    if (r < 0) {
+        save_error();
+        return false;
+    }
+    // Reads wait with poll(); writes stay blocking.
+    ::fcntl(fd, F_SETFL, flags);
+    return true;
+}
+
+long sock_write(const Socket& s, const char* buf, std::size_t len) {
+    std::size_t done = 0;
+    while (done < len) {
+        ssize_t w = ::send(static_cast<int>(s.get()), buf + done, len - done, MSG_NOSIGNAL);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            save_error();
+            return -1;
+        }
+        done += static_cast<std::size_t>(w);
+    }
+    return static_cast<long>(done);
+}
+
+namespace {
+
+// Refills the reader's buffer; false when the answer has ended.
+bool fill(LineReader& r) {
+    if (r.ended) return false;
+    out_flush(); // show what has arrived before waiting for more
+    for (;;) {
+        if (!wait_for(static_cast<int>(r.fd), POLLIN, r.idle_timeout)) {
+            r.timed_out = r.ended = true;
+            return false;
+        }
+        ssize_t n = ::recv(static_cast<int>(r.fd), r.buf, sizeof r.buf, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            r.ended = true; // closed or failed: both end the answer
+            return false;
+        }
+        r.pos = 0;
+        r.len = static_cast<std::size_t>(n);
+        return true;
+    }
+}
+
+} // namespace
+
+std::size_t sock_gets(char* out, std::size_t size, LineReader& r) {
+    std::size_t count = 0;
+    while (count + 1 < size) {
+        if (r.pos == r.len && !fill(r)) break;
+        std::size_t want = size - 1 - count;
+        std::size_t avail = r.len - r.pos;
+        std::size_t take = avail < want ? avail : want;
+        const char* src = r.buf + r.pos;
+        const void* lf = std::memchr(src, '\n', take);
+        if (lf != nullptr) take = static_cast<std::size_t>(static_cast<const char*>(lf) - src) + 1;
+        std::memcpy(out + count, src, take);
+        count += take;
+        r.pos += take;
+        if (lf != nullptr) break;
+    }
+    if (size > 0) out[count] = '\0';
+    return count;
+}
+
+} // namespace port

@@ -1,0 +1,180 @@
+#include "relay.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "errors.h"
+#include "hide.h"
+
+namespace whois {
+
+host_port split_server_port(std::string_view d) {
+    host_port r;
+    std::string_view host = d;
+    std::size_t close = d.find(']');
+    if (!d.empty() && d.front() == '[' && close != std::string_view::npos) {
+        host = d.substr(1, close - 1);
+        std::size_t colon = d.find(':', close);
+        if (colon != std::string_view::npos && colon + 1 < d.size()) r.port = std::string(d.substr(colon + 1));
+    } else {
+        std::size_t first = d.find(':');
+        if (first != std::string_view::npos && d.find(':', first + 1) == std::string_view::npos) {
+            host = d.substr(0, first);
+            if (first + 1 < d.size()) r.port = std::string(d.substr(first + 1));
+        }
+        // two or more colons: a bare IPv6 literal, taken whole
+    }
+    r.host.assign(host);
+    for (char& c : r.host)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return r;
+}
+
+namespace {
+
+// The port the way atoi reads it, reduced to 16 bits.
+std::uint16_t port_number(const std::string& text) {
+    const char* p = text.c_str();
+    while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
+    bool negative = *p == '-';
+    if (*p == '+' || *p == '-') ++p;
+    std::uint32_t v = 0; // arithmetic modulo 2^32 keeps the low 16 bits right
+    for (; *p >= '0' && *p <= '9'; ++p) v = v * 10u + static_cast<std::uint32_t>(*p - '0');
+    if (negative) v = 0u - v;
+    return static_cast<std::uint16_t>(v);
+}
+
+} // namespace
+
+port::Socket openconn(const std::string& host, const std::optional<std::string>& port_text,
+                      std::chrono::milliseconds timeout) {
+    std::optional<std::uint32_t> addr = port::resolve_ipv4(host);
+    if (!addr) err_quit("Host " + host + " not found.");
+
+    port::Socket s = port::sock_create();
+    if (!s.valid()) err_sys("socket");
+
+    std::uint16_t port = 43;
+    if (port_text) {
+        port = port_number(*port_text);
+        if (port == 0) {
+            std::optional<std::uint16_t> service = port::tcp_service_port(*port_text);
+            if (!service) err_quit(*port_text + "/tcp: unknown service");
+            port = *service;
+        }
+    }
+
+    if (!port::sock_connect(s, *addr, port, timeout)) err_sys("connect");
+    return s;
+}
+
+namespace {
+
+bool starts_with(std::string_view line, std::string_view prefix) {
+    return line.substr(0, prefix.size()) == prefix;
+}
+
+bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+std::string_view skip_space(std::string_view s) {
+    std::size_t i = 0;
+    while (i < s.size() && is_space(s[i])) ++i;
+    return s.substr(i);
+}
+
+// A run of at most max bytes that are not white space; empty when none.
+std::string_view take_word(std::string_view& s, std::size_t max) {
+    std::size_t i = 0;
+    while (i < s.size() && i < max && !is_space(s[i]) && s[i] != '\0') ++i;
+    std::string_view word = s.substr(0, i);
+    s.remove_prefix(i);
+    return word;
+}
+
+// "% referto: whois -h HOST -p PORT QUERY": every part must be there.
+std::optional<std::string> referto_referral(std::string_view line) {
+    std::string_view s = line.substr(std::strlen("% referto:"));
+    const std::string_view literals[] = {"whois", "-h"};
+    for (std::string_view lit : literals) {
+        s = skip_space(s);
+        if (!starts_with(s, lit)) return std::nullopt;
+        s.remove_prefix(lit.size());
+    }
+    s = skip_space(s);
+    std::string_view host = take_word(s, 255);
+    if (host.empty()) return std::nullopt;
+    s = skip_space(s);
+    if (!starts_with(s, "-p")) return std::nullopt;
+    s.remove_prefix(2);
+    s = skip_space(s);
+    std::string_view port = take_word(s, 15);
+    if (port.empty()) return std::nullopt;
+    s = skip_space(s);
+    if (s.empty() || s.front() == '\r' || s.front() == '\n' || s.front() == '\0') return std::nullopt;
+    std::string r(host);
+    r += ':';
+    r += port;
+    return r;
+}
+
+// "ReferralServer: whois://host[:port][/...]" or the rwhois:// scheme.
+std::optional<std::string> referralserver_referral(std::string_view line) {
+    std::size_t at = line.find("rwhois://");
+    std::size_t skip = 9;
+    if (at == std::string_view::npos) {
+        at = line.find("whois://");
+        skip = 8;
+    }
+    if (at == std::string_view::npos) return std::nullopt;
+    std::string_view candidate = line.substr(at + skip);
+    std::size_t end = candidate.find_first_of(std::string_view("/\r\n\0", 4));
+    return std::string(candidate.substr(0, end));
+}
+
+std::string describe(std::chrono::milliseconds d) {
+    if (d.count() % 1000 == 0) return std::to_string(d.count() / 1000) + " seconds";
+    return std::to_string(d.count()) + " milliseconds";
+}
+
+} // namespace
+
+std::optional<std::string> find_referral(std::string_view line) {
+    line = line.substr(0, line.find('\0')); // the markers are text: stop at a NUL
+    if (starts_with(line, "% referto:")) {
+        if (auto r = referto_referral(line)) return r;
+    }
+    if (starts_with(line, "ReferralServer:")) return referralserver_referral(line);
+    return std::nullopt;
+}
+
+std::optional<std::string> do_query(const port::Socket& s, std::string_view query,
+                                    std::chrono::milliseconds idle) {
+    int hide = hide_discl;
+    std::optional<std::string> referral;
+
+    if (port::sock_write(s, query.data(), query.size()) < 0) err_sys("write");
+
+    port::LineReader reader(s, idle);
+    char line[line_buffer_size];
+    for (;;) {
+        std::size_t n = port::sock_gets(line, sizeof line, reader);
+        if (n == 0) break;
+        std::string_view text(line, n);
+        if (!referral) referral = find_referral(text);
+        if (hide_line(hide, text) != 0) continue;
+        // Drop the line end (LF or CR LF, or a CR that ends a piece); every
+        // other byte of the line is shown as received.
+        if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
+        if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+        port::out_write(text);
+        port::out_write("\n");
+    }
+
+    if (reader.timed_out) {
+        err_quit("Timed out: the server sent nothing for " + describe(idle) + ".");
+    }
+    if (hide >= 0) err_quit("Catastrophic error: disclaimer text has been changed.\nPlease upgrade this program.\n");
+    return referral;
+}
+
+} // namespace whois

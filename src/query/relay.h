@@ -1,0 +1,40 @@
+// Connection and response relay.
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "port/port.h"
+#include "settings.h"
+
+namespace whois {
+
+// Size of the line buffer: a response line holds at most 1,999 bytes.
+inline constexpr std::size_t line_buffer_size = 2000;
+
+struct host_port {
+    std::string host;                // lower-cased, without IPv6 brackets
+    std::optional<std::string> port; // absent when the designator has none
+};
+
+// Splits host[:port] or [IPv6][:port].
+host_port split_server_port(std::string_view designator);
+
+// Resolves the host, connects and returns the socket; ends the run on any
+// failure.
+port::Socket openconn(const std::string& host, const std::optional<std::string>& port,
+                      std::chrono::milliseconds timeout = limits::connect_timeout);
+
+// Finds a referral in one response line, or nothing.
+std::optional<std::string> find_referral(std::string_view line);
+
+// Sends the query (already ended with CR LF), relays the answer to standard
+// output through the disclaimer filter and returns the first referral of
+// the answer, if any. Ends the run on a failed send, on an answer that ends
+// inside a disclaimer and on an answer that stays silent past the idle limit.
+std::optional<std::string> do_query(const port::Socket& s, std::string_view query,
+                                    std::chrono::milliseconds idle = limits::idle_timeout);
+
+} // namespace whois

@@ -1,0 +1,24 @@
+// Process-wide settings made by the run and read by the query handling.
+#pragma once
+
+#include <chrono>
+#include <string_view>
+
+namespace whois {
+
+// Hide states of one answer (see hide.h).
+inline constexpr int HIDE_OFF = -2;
+inline constexpr int HIDE_WATCHING = -1;
+
+inline int hide_discl = HIDE_OFF;            // initial hide state of every answer
+inline std::string_view client_tag = "Tq1.0"; // sent to RIPE-style servers
+inline int verb = 0;                          // --verbose
+
+// Bounds on waiting and on referral chains, in one place.
+namespace limits {
+inline constexpr std::chrono::milliseconds connect_timeout{30'000};
+inline constexpr std::chrono::milliseconds idle_timeout{60'000};
+inline constexpr int max_referrals = 10;
+} // namespace limits
+
+} // namespace whois

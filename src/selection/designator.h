@@ -1,0 +1,41 @@
+// Server designators: either a host name (first byte 32 or above) or a
+// one-byte dispatch code, optionally followed by text that belongs to it.
+#pragma once
+
+#include <string_view>
+
+namespace whois {
+
+enum desig_code : unsigned char {
+    DESIG_DEFAULT = 0,       // WHOIS_SERVER, else ARIN's server
+    DESIG_WEB_ONLY = 1,      // rest of the designator is a web address
+    DESIG_MESSAGE = 2,       // rest of the designator is a message
+    DESIG_NO_SERVER = 3,     // the TLD has no whois server
+    DESIG_THIN_COM_NET = 4,  // thin registry of .com and .net
+    DESIG_UNKNOWN_KIND = 5,  // nothing known for this kind of object
+    DESIG_UNKNOWN_ALLOC = 6, // unknown AS number or IP network
+    DESIG_THIN_ORG = 7,      // thin registry of .org
+    DESIG_THIN_CC = 9,       // thin registry of .cc
+    DESIG_6TO4 = 10,         // 6to4 IPv6 address
+    DESIG_TEREDO = 11,       // Teredo IPv6 address
+};
+
+// The designators the classifier hands out for codes that stand alone.
+inline constexpr std::string_view desig_default{};
+inline constexpr std::string_view desig_unknown_kind{"\x05", 1};
+inline constexpr std::string_view desig_unknown_alloc{"\x06", 1};
+
+// True when the designator names a host rather than carrying a code.
+constexpr bool is_host_designator(std::string_view d) {
+    return !d.empty() && static_cast<unsigned char>(d.front()) >= 32;
+}
+
+// The code of a designator; an empty designator is code 0.
+constexpr unsigned char designator_code(std::string_view d) {
+    return d.empty() ? 0 : static_cast<unsigned char>(d.front());
+}
+
+// Digit test that ignores the locale.
+constexpr bool isasciidigit(char c) { return c >= '0' && c <= '9'; }
+
+} // namespace whois

@@ -1,0 +1,45 @@
+// The built-in registry tables. Each is read from its first row; the first
+// row that matches decides, so narrower rows stand before wider ones.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace whois {
+
+struct key_server {
+    std::string_view key;    // lower case
+    std::string_view server; // designator
+};
+
+struct ipv4_block {
+    std::uint32_t prefix; // first octet in the top byte
+    std::uint32_t mask;
+    std::string_view server;
+};
+
+struct ipv6_block {
+    std::uint32_t prefix; // first two 16-bit groups, the first in the top half
+    std::uint16_t prefix_len;
+    std::string_view server;
+};
+
+struct as_range {
+    std::uint16_t low, high; // inclusive
+    std::string_view server;
+};
+
+struct as32_range {
+    std::uint32_t low, high; // inclusive; high part * 65536 + low part
+    std::string_view server;
+};
+
+extern const std::array<key_server, 324> tld_serv;   // suffix keys
+extern const std::array<key_server, 10> nic_handles; // prefix keys
+extern const std::array<ipv4_block, 196> ip_assign;
+extern const std::array<ipv6_block, 32> ip6_assign;
+extern const std::array<as_range, 53> as_assign;
+extern const std::array<as32_range, 5> as32_assign;
+
+} // namespace whois
