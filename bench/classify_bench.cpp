@@ -11,12 +11,30 @@
 namespace {
 
 constexpr std::array<std::string_view, 24> objects = {
-    "example.com",        "example.net",       "example.org",     "example.co.uk",
-    "beispiel.de",        "exemple.fr",        "example.cc",      "example.museum",
-    "xn--bcher-kva.ch",   "no-such-tld.zz",    "192.0.2.1",       "198.51.100.0/24",
-    "10.1.2.3",           "203.0.113.77",      "2001:db8::1",     "2a00:1450::/32",
-    "2002:c000:0201::1",  "2001:0:c633:6401:0:f227:3fff:fdfe", "AS3333", "as701",
-    "AS1.10",             "NET-192-0-2-0-1",   "EXAMPLE-RIPE",    "JD123-ARIN",
+    "example.com",
+    "example.net",
+    "example.org",
+    "example.co.uk",
+    "beispiel.de",
+    "exemple.fr",
+    "example.cc",
+    "example.museum",
+    "xn--bcher-kva.ch",
+    "no-such-tld.zz",
+    "192.0.2.1",
+    "198.51.100.0/24",
+    "10.1.2.3",
+    "203.0.113.77",
+    "2001:db8::1",
+    "2a00:1450::/32",
+    "2002:c000:0201::1",
+    "2001:0:c633:6401:0:f227:3fff:fdfe",
+    "AS3333",
+    "as701",
+    "AS1.10",
+    "NET-192-0-2-0-1",
+    "EXAMPLE-RIPE",
+    "JD123-ARIN",
 };
 
 // The objects as the run hands them over: normalised once, beforehand.

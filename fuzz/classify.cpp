@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
 
     std::string_view d = whois::whichwhois(object);
     // A designator is static data: never a view into the object.
-    FUZZ_CHECK(d.empty() || d.data() + d.size() <= object.data() || d.data() >= object.data() + object.size() + 1);
+    FUZZ_CHECK(d.empty() || d.data() + d.size() <= object.data() ||
+               d.data() >= object.data() + object.size() + 1);
     FUZZ_CHECK(whois::whichwhois(object) == d);
     if (whois::is_host_designator(d)) {
         for (char c : d) FUZZ_CHECK(c > ' ' && c < 0x7f);

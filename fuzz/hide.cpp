@@ -1,8 +1,8 @@
 // The disclaimer filter over a sequence of lines (split after each line
 // feed). The first byte chooses the starting state. Every step is checked
 // against the state table, and against a model read from hide_strings.
-#include "fuzz_common.h"
 #include "query/hide.h"
+#include "fuzz_common.h"
 
 namespace {
 
@@ -49,7 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
         FUZZ_CHECK(state == whois::HIDE_OFF || state == whois::HIDE_WATCHING ||
                    (state >= 0 && state < 2 * rows && state % 2 == 0));
         if (before == whois::HIDE_OFF) FUZZ_CHECK(hidden == 0 && state == whois::HIDE_OFF);
-        if (before == whois::HIDE_WATCHING) FUZZ_CHECK(state == before ? hidden == 0 : state >= 0 && hidden == 1);
+        if (before == whois::HIDE_WATCHING)
+            FUZZ_CHECK(state == before ? hidden == 0 : state >= 0 && hidden == 1);
         if (before >= 0) FUZZ_CHECK(state == before || state == whois::HIDE_OFF);
         if (have_table) {
             int expected = model_step(model, line);

@@ -2,8 +2,8 @@
 // standard output must show each line in full without its line end (a
 // trailing LF, and a CR just before it or ending a piece), in pieces of at
 // most 1,999 bytes, inner CRs and NULs kept.
-#include "fuzz_common.h"
 #include "query/relay.h"
+#include "fuzz_common.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::capture_stdout();

@@ -1,9 +1,9 @@
 // The thin-registry scan over an answer of any bytes; the first byte picks
 // the dialect. The registry's answer must be shown byte for byte, and the
 // registrar's server must be what a model of the scan finds.
+#include "query/thin.h"
 #include "fuzz_common.h"
 #include "query/settings.h"
-#include "query/thin.h"
 
 namespace {
 
@@ -33,7 +33,9 @@ std::optional<std::string> model(const dialect& d, std::string_view answer) {
     return std::nullopt;
 }
 
-std::string cut_at_nul(const std::string& s) { return s.substr(0, s.find('\0')); }
+std::string cut_at_nul(const std::string& s) {
+    return s.substr(0, s.find('\0'));
+}
 
 } // namespace
 
