@@ -186,6 +186,9 @@ def main():
             fh.write("| " + " | ".join(header[:-1]) + " | |\n|" + "---|" * len(header) + "\n")
             for r in rows:
                 fh.write("| " + " | ".join(str(c) for c in r) + " |\n")
+            fh.write("\nThroughput counts the bytes the server sent. Classification is `whichwhois` of this "
+                     "build over 24 objects of every kind (domains, IPv4 and IPv6 addresses and networks, "
+                     "AS numbers, handles), with and without `normalize_domain` first.\n")
         print("written: bench/latest.md")
     missed = [r[0] for r in rows if r[-1] == "MISSED"]
     if missed:

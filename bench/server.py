@@ -51,7 +51,9 @@ def answer(kind):
 def serve(conn, data):
     with conn:
         try:
+            conn.settimeout(10)  # a client that sends no query is dropped
             conn.recv(4096)
+            conn.settimeout(None)
             conn.sendall(data)
         except OSError:
             pass

@@ -62,6 +62,7 @@ inline void capture_stdout() {
 
 inline std::string take_stdout() {
     port::out_flush();
+    std::fflush(stdout);
     off_t end = ::lseek(1, 0, SEEK_CUR);
     std::string out(static_cast<std::size_t>(end), '\0');
     FUZZ_CHECK(::pread(1, out.data(), out.size(), 0) == static_cast<ssize_t>(out.size()));
