@@ -8,6 +8,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include "port.h"
@@ -172,8 +173,13 @@ bool sock_connect(const Socket& s, std::uint32_t addr, std::uint16_t port,
         save_error();
         return false;
     }
-    // Reads wait with poll(); writes stay blocking.
+    // Reads wait with poll(); writes stay blocking, but a peer that stops
+    // reading cannot hold a send longer than the connect timeout.
     ::fcntl(fd, F_SETFL, flags);
+    timeval tv{};
+    tv.tv_sec = static_cast<time_t>(timeout.count() / 1000);
+    tv.tv_usec = static_cast<suseconds_t>(timeout.count() % 1000 * 1000);
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
     return true;
 }
 
@@ -183,6 +189,7 @@ long sock_write(const Socket& s, const char* buf, std::size_t len) {
         ssize_t w = ::send(static_cast<int>(s.get()), buf + done, len - done, MSG_NOSIGNAL);
         if (w < 0) {
             if (errno == EINTR) continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) errno = ETIMEDOUT; // the send time-out
             save_error();
             return -1;
         }

@@ -1,11 +1,15 @@
-// A server that never answers, or stops in the middle: the relay ends at
-// the idle limit with status 2, after showing everything that came.
+// Servers that stop: one that never answers, or stops in the middle, ends
+// the relay at the idle limit with status 2, after everything that came has
+// been shown; one that never reads cannot hold the query's send for ever.
 #ifndef _WIN32
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <netinet/in.h>
 #include <string>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -51,6 +55,30 @@ TEST(RelayIdleLimit, ServerThatNeverAnswers) { EXPECT_EQ(relay_until_idle(""), "
 
 TEST(RelayIdleLimit, ServerThatStopsInTheMiddleOfALine) {
     EXPECT_EQ(relay_until_idle("whole line\r\nhalf a li"), "whole line\nhalf a li\n");
+}
+
+// A server that takes the connection but never reads: a query larger than
+// the socket buffers cannot be sent, and the send gives up.
+TEST(SendLimit, ServerThatNeverReads) {
+    port::Socket listener = port::sock_create();
+    ASSERT_TRUE(listener.valid());
+    int small = 4096;
+    ::setsockopt(static_cast<int>(listener.get()), SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(static_cast<int>(listener.get()), reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0);
+    ASSERT_EQ(::listen(static_cast<int>(listener.get()), 1), 0);
+    socklen_t len = sizeof sa;
+    ASSERT_EQ(::getsockname(static_cast<int>(listener.get()), reinterpret_cast<sockaddr*>(&sa), &len), 0);
+
+    port::Socket s = port::sock_create();
+    ASSERT_TRUE(port::sock_connect(s, sa.sin_addr.s_addr, ntohs(sa.sin_port), 200ms));
+    std::string query(16 << 20, 'q');
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(port::sock_write(s, query.data(), query.size()), -1);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+    EXPECT_EQ(port::last_error_text(), std::string(std::strerror(ETIMEDOUT)));
 }
 
 } // namespace
