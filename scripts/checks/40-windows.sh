@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# The Windows build (mingw-w64), its unit and end-to-end tests under Wine.
+set -euo pipefail
+cmake --preset windows >/dev/null
+cmake --build --preset windows
+
+# One persistent wineserver for the whole run, its streams detached so that
+# it never holds a test's pipe open; the first run creates the prefix.
+export WINEPREFIX="$PWD/build/windows/wineprefix" WINEDEBUG=-all
+mkdir -p "$WINEPREFIX"
+trap 'wineserver -k 2>/dev/null || true' EXIT
+wineserver -p </dev/null >/dev/null 2>&1
+timeout 300 wine build/windows/whois.exe --version </dev/null >/dev/null 2>&1
+timeout 1200 ctest --preset windows
