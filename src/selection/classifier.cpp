@@ -24,9 +24,12 @@ constexpr int hex_value(char c) {
     return -1;
 }
 
-// The object begins with "as" in any letter case.
-bool begins_with_as(std::string_view s) {
-    return s.size() >= 2 && to_lower(s[0]) == 'a' && to_lower(s[1]) == 's';
+// The object begins with the lower-case key, ignoring the object's case.
+bool begins_with_folded(std::string_view s, std::string_view key) {
+    if (key.size() > s.size()) return false;
+    for (std::size_t i = 0; i < key.size(); ++i)
+        if (to_lower(s[i]) != key[i]) return false;
+    return true;
 }
 
 // Leading white space and one sign, as the C conversions accept them.
@@ -76,21 +79,14 @@ std::uint32_t read_hex_group(std::string_view s) {
 bool scan_lu(std::string_view s, std::size_t& i, std::uint32_t& out) {
     bool negative = skip_space_and_sign(s, i);
     if (i >= s.size() || !isasciidigit(s[i])) return false;
+    constexpr std::uint64_t ulong_max = std::numeric_limits<std::uint32_t>::max();
     std::uint64_t v = 0;
-    bool overflow = false;
     for (; i < s.size() && isasciidigit(s[i]); ++i) {
         v = v * 10 + static_cast<std::uint64_t>(s[i] - '0');
-        if (v > std::numeric_limits<std::uint32_t>::max()) {
-            overflow = true;
-            v = 0; // keeps the sum small; the result is ULONG_MAX anyway
-        }
+        if (v > ulong_max) v = ulong_max + 1; // saturate: out of range either way
     }
-    if (overflow) {
-        out = std::numeric_limits<std::uint32_t>::max();
-    } else {
-        out = static_cast<std::uint32_t>(v);
-        if (negative) out = 0 - out;
-    }
+    if (v > ulong_max) out = static_cast<std::uint32_t>(ulong_max);
+    else out = negative ? static_cast<std::uint32_t>(0 - v) : static_cast<std::uint32_t>(v);
     return true;
 }
 
@@ -122,10 +118,8 @@ std::string_view ipv6_server(std::string_view object) {
     if (first == 0) return desig_unknown_kind;
     std::uint32_t second = read_hex_group(object.substr(object.find(':') + 1));
     std::uint32_t v = first * 65536u + second;
-    for (const auto& r : ip6_assign) {
-        std::uint32_t mask = r.prefix_len == 0 ? 0 : ~std::uint32_t{0} << (32 - r.prefix_len);
-        if ((v & mask) == r.prefix) return r.server;
-    }
+    for (const auto& r : ip6_assign)
+        if ((v & prefix_mask(r.prefix_len)) == r.prefix) return r.server;
     return desig_unknown_alloc;
 }
 
@@ -139,10 +133,7 @@ std::string normalize_domain(std::string_view object) {
 
 int domcmp(std::string_view object, std::string_view key) {
     if (key.empty() || key.size() > object.size()) return 0;
-    std::string_view tail = object.substr(object.size() - key.size());
-    for (std::size_t i = 0; i < key.size(); ++i)
-        if (to_lower(tail[i]) != key[i]) return 0;
-    return 1;
+    return begins_with_folded(object.substr(object.size() - key.size()), key) ? 1 : 0;
 }
 
 std::uint32_t myinet_aton(std::string_view text) {
@@ -168,7 +159,7 @@ std::string_view whereas(std::uint16_t asn) { return first_in_range(as_assign, a
 std::string_view whereas32(std::uint32_t asn) { return first_in_range(as32_assign, asn); }
 
 std::string_view whichwhois(std::string_view s) {
-    bool as_prefix = begins_with_as(s);
+    bool as_prefix = begins_with_folded(s, "as");
 
     // 1. IPv6, or an AS number followed by a colon (AS123:AS-FOO).
     if (s.find(':') != std::string_view::npos) {
@@ -206,12 +197,8 @@ std::string_view whichwhois(std::string_view s) {
     if (s.find('.') != std::string_view::npos) return desig_unknown_kind;
 
     // 8. Handle prefixes.
-    for (const auto& r : nic_handles) {
-        if (r.key.size() > s.size()) continue;
-        bool match = true;
-        for (std::size_t i = 0; i < r.key.size() && match; ++i) match = to_lower(s[i]) == r.key[i];
-        if (match) return r.server;
-    }
+    for (const auto& r : nic_handles)
+        if (begins_with_folded(s, r.key)) return r.server;
     return desig_default;
 }
 

@@ -12,8 +12,7 @@ constexpr std::uint32_t net(std::uint32_t a, std::uint32_t b, std::uint32_t c, s
     return a << 24 | b << 16 | c << 8 | d;
 }
 
-// A mask of n leading one bits.
-constexpr std::uint32_t bits(unsigned n) { return n == 0 ? 0 : ~std::uint32_t{0} << (32 - n); }
+constexpr std::uint32_t bits(unsigned n) { return prefix_mask(n); }
 
 } // namespace
 
@@ -450,9 +449,9 @@ constexpr std::array<ipv4_block, 196> ip_assign{{
     {net(192, 36, 0, 0), bits(16), servers::ripe},
     {net(192, 71, 0, 0), bits(16), servers::ripe},
     {net(192, 87, 0, 0), bits(16), servers::ripe},
+    {net(192, 93, 0, 0), bits(16), servers::ripe},
     {net(192, 106, 0, 0), bits(16), servers::ripe},
     {net(192, 114, 0, 0), bits(15), servers::ripe},
-    {net(192, 162, 0, 0), bits(16), servers::ripe},
     {net(192, 164, 0, 0), bits(14), servers::ripe},
     // Two ARIN networks inside APNIC's 192.72.0.0/16, inside ARIN's 192/8.
     {net(192, 72, 253, 0), bits(24), servers::arin},

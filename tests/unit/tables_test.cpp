@@ -29,8 +29,6 @@ Counts count_by_server(const Table& table) {
     return n;
 }
 
-constexpr std::uint32_t mask_of(unsigned len) { return len == 0 ? 0 : ~std::uint32_t{0} << (32 - len); }
-
 std::string v4(std::uint32_t a) {
     return std::to_string(a >> 24) + '.' + std::to_string(a >> 16 & 255) + '.' + std::to_string(a >> 8 & 255) + '.' +
            std::to_string(a & 255);
@@ -42,7 +40,7 @@ std::string v4(const ipv4_block& b) { return v4(b.prefix) + '/' + std::to_string
 bool covers(const ipv4_block& a, const ipv4_block& b) { return (a.mask & ~b.mask) == 0 && (b.prefix & a.mask) == a.prefix; }
 
 bool covers(const ipv6_block& a, const ipv6_block& b) {
-    return a.prefix_len <= b.prefix_len && (b.prefix & mask_of(a.prefix_len)) == a.prefix;
+    return a.prefix_len <= b.prefix_len && (b.prefix & prefix_mask(a.prefix_len)) == a.prefix;
 }
 
 template <typename Range>
@@ -195,7 +193,7 @@ TEST(Tables, RipeStyleServers) {
 TEST(Tables, Ipv4Blocks) {
     for (std::size_t i = 0; i < ip_assign.size(); ++i) {
         const ipv4_block& r = ip_assign[i];
-        EXPECT_EQ(r.mask, mask_of(static_cast<unsigned>(std::popcount(r.mask)))) << v4(r) << ": mask not contiguous";
+        EXPECT_EQ(r.mask, prefix_mask(static_cast<unsigned>(std::popcount(r.mask)))) << v4(r) << ": mask not contiguous";
         EXPECT_EQ(r.prefix & ~r.mask, 0u) << v4(r) << ": prefix bits outside the mask";
         for (std::size_t j = i + 1; j < ip_assign.size(); ++j)
             EXPECT_FALSE(covers(r, ip_assign[j])) << v4(r) << " hides " << v4(ip_assign[j]);
@@ -278,7 +276,7 @@ TEST(Tables, Ipv6Blocks) {
     for (std::size_t i = 0; i < ip6_assign.size(); ++i) {
         const ipv6_block& r = ip6_assign[i];
         EXPECT_TRUE(r.prefix_len >= 12 && r.prefix_len <= 32) << std::hex << r.prefix;
-        EXPECT_EQ(r.prefix & ~mask_of(r.prefix_len), 0u) << std::hex << r.prefix;
+        EXPECT_EQ(r.prefix & ~prefix_mask(r.prefix_len), 0u) << std::hex << r.prefix;
         for (std::size_t j = i + 1; j < ip6_assign.size(); ++j)
             EXPECT_FALSE(covers(r, ip6_assign[j])) << std::hex << r.prefix << " hides " << ip6_assign[j].prefix;
     }
