@@ -6,6 +6,10 @@
 
 #include "query/thin.h"
 
+#ifndef _WIN32
+#include <sys/socket.h>
+#endif
+
 namespace {
 
 using whois::thin_dialect;
@@ -65,5 +69,16 @@ TEST(ThinScan, FullDialect) {
     };
     for (const Case& c : cases) EXPECT_EQ(scan(whois::pir_dialect, c.lines), c.server) << c.what;
 }
+
+#ifndef _WIN32
+TEST(ThinLookupDeathTest, SilentRegistryEndsTheRun) {
+    using namespace std::chrono_literals;
+    int fds[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+    port::Socket ours(fds[0]), theirs(fds[1]);
+    EXPECT_EXIT(whois::query_crsnic(ours, "x", 200ms), testing::ExitedWithCode(2),
+                "^Timed out: the server sent nothing for 200 milliseconds\\.\n$");
+}
+#endif
 
 } // namespace
