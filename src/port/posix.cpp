@@ -12,6 +12,12 @@
 
 #include "port.h"
 
+// A peer that goes away must give an error, not a SIGPIPE: Linux has a send
+// flag for it, macOS a socket option.
+#ifndef MSG_NOSIGNAL
+#define MSG_NOSIGNAL 0
+#endif
+
 namespace port {
 
 namespace {
@@ -125,6 +131,12 @@ std::optional<std::uint16_t> tcp_service_port(const std::string& name) {
 Socket sock_create() {
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     if (fd < 0) save_error();
+#ifdef SO_NOSIGPIPE
+    if (fd >= 0) {
+        int on = 1;
+        ::setsockopt(fd, SOL_SOCKET, SO_NOSIGPIPE, &on, sizeof on);
+    }
+#endif
     return Socket(fd);
 }
 
