@@ -196,14 +196,22 @@ namespace {
 // Refills the reader's buffer; false when the answer has ended.
 bool fill(LineReader& r) {
     if (r.ended) return false;
-    out_flush(); // show what has arrived before waiting for more
+    int fd = static_cast<int>(r.fd);
+    // Take what has already arrived without waiting; only when nothing has
+    // is the output flushed and the idle limit started. A fast answer thus
+    // costs one receive per buffer and no poll, and standard output still
+    // shows every line before the program waits on the network.
     for (;;) {
-        if (!wait_for(static_cast<int>(r.fd), POLLIN, r.idle_timeout)) {
-            r.timed_out = r.ended = true;
-            return false;
-        }
-        ssize_t n = ::recv(static_cast<int>(r.fd), r.buf, sizeof r.buf, 0);
+        ssize_t n = ::recv(fd, r.buf, sizeof r.buf, MSG_DONTWAIT);
         if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            out_flush();
+            if (!wait_for(fd, POLLIN, r.idle_timeout)) {
+                r.timed_out = r.ended = true;
+                return false;
+            }
+            continue;
+        }
         if (n <= 0) {
             r.ended = true; // closed or failed: both end the answer
             return false;

@@ -90,10 +90,10 @@ int handle_query(std::string_view designator, const std::optional<std::string>& 
 
     for (;;) {
         // 1. Server and port of the hop.
+        // With a port given, the designator is used whole: neither split
+        // nor lower-cased.
         std::string server;
-        if (port) {
-            server = current; // used whole: neither split nor lower-cased
-        } else if (is_host_designator(current)) {
+        if (!port && is_host_designator(current)) {
             host_port hp = split_server_port(current);
             server = std::move(hp.host);
             port = std::move(hp.port);
