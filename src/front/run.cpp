@@ -69,6 +69,7 @@ int run(const std::vector<std::string>& args) {
     // getopt wants mutable C strings; these live as long as the run.
     std::vector<std::string> words = args;
     std::vector<char*> argv;
+    argv.reserve(words.size() + 1);
     for (auto& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
     int argc = static_cast<int>(words.size());

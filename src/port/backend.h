@@ -13,9 +13,12 @@ namespace port::backend {
 void write_out(const char* p, std::size_t n);
 void write_err(const char* p, std::size_t n);
 
-// Waits up to idle for data on fd and receives what is there into buf.
-// Returns the byte count, 0 when the peer closed or the receive failed,
-// and -1 when nothing arrived within idle.
-long receive(sock_t fd, char* buf, std::size_t size, std::chrono::milliseconds idle);
+// Receives what has already arrived on fd, without waiting. Returns the
+// byte count, 0 when the peer closed or the receive failed, and -1 when
+// nothing is there yet.
+long receive_now(sock_t fd, char* buf, std::size_t size);
+
+// Waits up to timeout for fd to become readable; false on time-out.
+bool wait_readable(sock_t fd, std::chrono::milliseconds timeout);
 
 } // namespace port::backend

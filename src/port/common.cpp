@@ -16,16 +16,28 @@ std::size_t out_len = 0;
 // Refills the reader's buffer; false when the answer has ended.
 bool fill(LineReader& r) {
     if (r.ended) return false;
-    out_flush(); // show what has arrived before waiting for more
-    long n = backend::receive(r.fd, r.buf, sizeof r.buf, r.idle_timeout);
-    if (n <= 0) {
-        r.timed_out = n < 0;
-        r.ended = true; // closed, failed or silent too long: all end the answer
-        return false;
+    // Take what has already arrived without waiting; only when nothing has
+    // is the output flushed and the idle limit started. A fast answer thus
+    // costs one receive per buffer and no wait, and standard output still
+    // shows every line before the program waits on the network.
+    for (;;) {
+        long n = backend::receive_now(r.fd, r.buf, sizeof r.buf);
+        if (n < 0) {
+            out_flush();
+            if (!backend::wait_readable(r.fd, r.idle_timeout)) {
+                r.timed_out = r.ended = true;
+                return false;
+            }
+            continue;
+        }
+        if (n == 0) {
+            r.ended = true; // closed or failed: both end the answer
+            return false;
+        }
+        r.pos = 0;
+        r.len = static_cast<std::size_t>(n);
+        return true;
     }
-    r.pos = 0;
-    r.len = static_cast<std::size_t>(n);
-    return true;
 }
 
 } // namespace

@@ -13,6 +13,12 @@
 #include "backend.h"
 #include "port.h"
 
+// A peer that goes away must give an error, not a SIGPIPE: Linux has a send
+// flag for it, macOS a socket option.
+#ifndef MSG_NOSIGNAL
+#define MSG_NOSIGNAL 0
+#endif
+
 namespace port {
 
 namespace {
@@ -103,6 +109,12 @@ std::optional<std::uint16_t> tcp_service_port(const std::string& name) {
 Socket sock_create() {
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     if (fd < 0) save_error();
+#ifdef SO_NOSIGPIPE
+    if (fd >= 0) {
+        int on = 1;
+        ::setsockopt(fd, SOL_SOCKET, SO_NOSIGPIPE, &on, sizeof on);
+    }
+#endif
     return Socket(fd);
 }
 
@@ -157,13 +169,17 @@ long sock_write(const Socket& s, const char* buf, std::size_t len) {
     return static_cast<long>(done);
 }
 
-long backend::receive(sock_t fd, char* buf, std::size_t size, std::chrono::milliseconds idle) {
+long backend::receive_now(sock_t fd, char* buf, std::size_t size) {
     for (;;) {
-        if (!wait_for(static_cast<int>(fd), POLLIN, idle)) return -1;
-        ssize_t n = ::recv(static_cast<int>(fd), buf, size, 0);
+        ssize_t n = ::recv(static_cast<int>(fd), buf, size, MSG_DONTWAIT);
         if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return -1;
         return n < 0 ? 0 : static_cast<long>(n);
     }
+}
+
+bool backend::wait_readable(sock_t fd, std::chrono::milliseconds timeout) {
+    return wait_for(static_cast<int>(fd), POLLIN, timeout);
 }
 
 } // namespace port

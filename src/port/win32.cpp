@@ -228,10 +228,15 @@ long sock_write(const Socket& s, const char* buf, std::size_t len) {
     return static_cast<long>(done);
 }
 
-long backend::receive(sock_t fd, char* buf, std::size_t size, std::chrono::milliseconds idle) {
-    if (!wait_for(as_socket(fd), false, idle)) return -1;
+long backend::receive_now(sock_t fd, char* buf, std::size_t size) {
+    // Winsock has no receive flag for "do not wait": ask select first.
+    if (!wait_for(as_socket(fd), false, std::chrono::milliseconds(0))) return -1;
     int n = ::recv(as_socket(fd), buf, static_cast<int>(size), 0);
     return n == SOCKET_ERROR ? 0 : n;
+}
+
+bool backend::wait_readable(sock_t fd, std::chrono::milliseconds timeout) {
+    return wait_for(as_socket(fd), false, timeout);
 }
 
 } // namespace port

@@ -90,10 +90,10 @@ int handle_query(std::string_view designator, const std::optional<std::string>& 
 
     for (;;) {
         // 1. Server and port of the hop.
+        // With a port given, the designator is used whole: neither split
+        // nor lower-cased.
         std::string server;
-        if (port) {
-            server = current; // used whole: neither split nor lower-cased
-        } else if (is_host_designator(current)) {
+        if (!port && is_host_designator(current)) {
             host_port hp = split_server_port(current);
             server = std::move(hp.host);
             port = std::move(hp.port);
@@ -135,10 +135,10 @@ int handle_query(std::string_view designator, const std::optional<std::string>& 
             port::out_write("\nQuerying for the IPv4 endpoint " + object + " of a " +
                             (sixto4 ? "6to4" : "Teredo") + " IPv6 address.\n\n");
             std::string_view endpoint_server = whichwhois(object);
-            // A code here is answered with its message, as for any code.
+            // A code here is answered with its message, as for any code;
+            // the -p port stays, for code 0 leads to a server as well.
             if (!is_host_designator(endpoint_server)) {
                 current = std::string(endpoint_server);
-                port.reset();
                 continue;
             }
             target = std::string(endpoint_server);

@@ -139,12 +139,13 @@ std::string describe(std::chrono::milliseconds d) {
 } // namespace
 
 std::optional<std::string> find_referral(std::string_view line) {
-    line = line.substr(0, line.find('\0')); // the markers are text: stop at a NUL
-    if (starts_with(line, "% referto:")) {
-        if (auto r = referto_referral(line)) return r;
-    }
-    if (starts_with(line, "ReferralServer:")) return referralserver_referral(line);
-    return std::nullopt;
+    // Most lines carry no marker; only those that do are searched, and then
+    // only up to a NUL, as the markers and host names are text.
+    bool referto = starts_with(line, "% referto:");
+    if (!referto && !starts_with(line, "ReferralServer:")) return std::nullopt;
+    line = line.substr(0, line.find('\0'));
+    if (referto) return referto_referral(line);
+    return referralserver_referral(line);
 }
 
 std::optional<std::string> do_query(const port::Socket& s, std::string_view query,
@@ -163,11 +164,12 @@ std::optional<std::string> do_query(const port::Socket& s, std::string_view quer
         if (!referral) referral = find_referral(text);
         if (hide_line(hide, text) != 0) continue;
         // Drop the line end (LF or CR LF, or a CR that ends a piece); every
-        // other byte of the line is shown as received.
-        if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
-        if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
-        port::out_write(text);
-        port::out_write("\n");
+        // other byte of the line is shown as received. The LF that ends the
+        // shown line goes in its place, so each line is one write.
+        if (n > 0 && line[n - 1] == '\n') --n;
+        if (n > 0 && line[n - 1] == '\r') --n;
+        line[n] = '\n';
+        port::out_write(std::string_view(line, n + 1));
     }
 
     if (reader.timed_out) {

@@ -1,0 +1,55 @@
+// The option scanner with the run's argument handling: the input is the
+// command line, words separated by NUL bytes. The lookup itself is replaced
+// by a stand-in that checks what the run hands over, so no input reaches
+// the network.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "front/run.h"
+#include "fuzz_common.h"
+#include "query/dispatch.h"
+#include "query/settings.h"
+
+namespace {
+bool lookup_called = false;
+}
+
+// Replaces the dispatcher of the library: the linker takes this definition
+// and never pulls in the real one.
+int whois::handle_query(std::string_view designator, const std::optional<std::string>& port,
+                        std::string object, std::string_view flags) {
+    (void)designator;
+    (void)port;
+    lookup_called = true;
+    // Pass-through options are "-x " or "-x value ", in order.
+    if (!flags.empty()) FUZZ_CHECK(flags.size() >= 3 && flags[0] == '-' && flags.back() == ' ');
+    (void)object;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size) {
+    std::vector<std::string> args{"whois"};
+    std::string_view in = fuzz::as_text(data, size);
+    while (!in.empty() && args.size() < 64) {
+        std::size_t nul = in.find('\0');
+        args.emplace_back(in.substr(0, nul));
+        in.remove_prefix(nul == std::string_view::npos ? in.size() : nul + 1);
+    }
+
+    // A fresh process for every run: the scanner and the settings start over.
+    port::optind = 1;
+    port::optreset = 1;
+    port::opterr = 1;
+    whois::hide_discl = whois::HIDE_OFF;
+    whois::client_tag = "Tq1.0";
+    whois::verb = 0;
+    lookup_called = false;
+
+    int status = whois::run(args);
+    FUZZ_CHECK(status == 0 || status == 2);
+    FUZZ_CHECK(port::optind >= 1 && static_cast<std::size_t>(port::optind) <= args.size());
+    if (status == 2) FUZZ_CHECK(!lookup_called);
+    port::out_flush();
+    return 0;
+}

@@ -1,0 +1,24 @@
+// Referral detection on one response line.
+#include "fuzz_common.h"
+#include "query/relay.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size) {
+    std::string_view line = fuzz::as_text(data, size);
+    std::optional<std::string> r = whois::find_referral(line);
+    if (!r) return 0;
+
+    bool referto = fuzz::starts_with(line, "% referto:");
+    FUZZ_CHECK(referto || fuzz::starts_with(line, "ReferralServer:"));
+    // A referral is text taken from the line: no line end, no NUL.
+    FUZZ_CHECK(r->find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos);
+    if (referto) {
+        // host:port, each a run of 1 to 255 and 1 to 15 non-blank bytes
+        FUZZ_CHECK(r->size() >= 3 && r->size() <= 255 + 1 + 15);
+        FUZZ_CHECK(r->find(':', 1) != std::string::npos);
+        FUZZ_CHECK(r->find_first_of(" \t\v\f") == std::string::npos);
+    } else {
+        FUZZ_CHECK(r->find('/') == std::string::npos);
+        FUZZ_CHECK(line.find(*r) != std::string_view::npos);
+    }
+    return 0;
+}

@@ -1,0 +1,121 @@
+"""The command line, the query bytes, the relay and referrals, against
+scripted servers on loopback."""
+
+import re
+
+import harness
+from harness import Case, Serve
+
+USAGE = re.compile(
+    rb"Usage: whois \[OPTION\]\.\.\. OBJECT\.\.\.\n\n"
+    rb"-l                     one level less specific lookup \[RPSL only\]\n"
+    rb"(?:[^\n]*\n){24}"
+    rb"      --version        output version information and exit\n")
+
+
+def usage_after(diagnostic: bytes) -> re.Pattern:
+    return re.compile(re.escape(diagnostic) + USAGE.pattern)
+
+
+ANSWER = Serve(b"line one\r\nline two\n")
+SHOWN = b"line one\nline two\n"
+LOCAL = ["-h", "127.0.0.1", "-p", "{port:a}"]
+
+CASES = [
+    # --- the run -------------------------------------------------------------
+    Case("no arguments", [], stderr=USAGE, stdout=b"", status=2),
+    Case("help", ["--help"], stderr=USAGE, stdout=b"", status=0),
+    Case("unknown option", ["-z", "x"], stderr=usage_after(b"win_funcs: illegal option -- z\n"), status=2),
+    Case("missing argument", ["-h"],
+         stderr=usage_after(b"win_funcs: option requires an argument -- h\n"), status=2),
+    Case("version stops the scan", ["-r", "--version", "-z"],
+         stderr=b"Version 1.0.0.\n\nReport bugs to whois-bugs@example.org.\n", stdout=b"", status=0),
+
+    # --- query bytes -----------------------------------------------------------
+    Case("plain query", LOCAL + ["example"], servers={"a": ANSWER},
+         queries={"a": [b"example\r\n"]}, stdout=SHOWN),
+    Case("operands joined, no normalisation with -h", LOCAL + ["a", "b.."], servers={"a": ANSWER},
+         queries={"a": [b"a b..\r\n"]}, stdout=SHOWN),
+    Case("flags to a traditional server warn and are sent", ["-rB", "-i", "-r"] + LOCAL + ["x"],
+         servers={"a": ANSWER}, queries={"a": [b"-r -B -i -r x\r\n"]},
+         stdout=b"Warning: RIPE flags used with a traditional server.\n" + SHOWN),
+    Case("many flags are kept whole",
+         ["-a", "-b", "-B", "-c", "-d", "-F", "-G", "-K", "-l", "-L", "-m", "-M", "-r", "-R", "-S", "-x",
+          "-a", "-b", "-B", "-c", "-d", "-F", "-s", "SOURCE1,SOURCE2,SOURCE3"] + LOCAL + ["x"],
+         servers={"a": ANSWER},
+         queries={"a": [b"-a -b -B -c -d -F -G -K -l -L -m -M -r -R -S -x -a -b -B -c -d -F "
+                        b"-s SOURCE1,SOURCE2,SOURCE3 x\r\n"]}),
+    Case("template option ignores operands", ["-t", "person"] + LOCAL + ["x", "y"],
+         servers={"a": ANSWER}, queries={"a": [b"-t person \r\n"]}),
+    Case("verbose lines", ["--verbose"] + LOCAL + ["x"], servers={"a": ANSWER},
+         stdout=b'Using server 127.0.0.1.\nQuery string: "x"\n\n' + SHOWN),
+    Case("host and port in one designator", ["--verbose", "-h", "127.0.0.1:{port:a}", "x"],
+         servers={"a": ANSWER}, queries={"a": [b"x\r\n"]},
+         stdout=b'Using server 127.0.0.1.\nQuery string: "x"\n\n' + SHOWN),
+    Case("bracketed address and port", ["-h", "[127.0.0.1]:{port:a}", "x"],
+         servers={"a": ANSWER}, stdout=SHOWN),
+    Case("empty -h uses WHOIS_SERVER", ["-h", "", "-p", "{port:a}", "x"],
+         env={"WHOIS_SERVER": "127.0.0.1"}, servers={"a": ANSWER}, stdout=SHOWN),
+
+    # --- line cutting ----------------------------------------------------------
+    Case("line ends; inner CR and NUL bytes are kept", LOCAL + ["x"],
+         servers={"a": Serve(b"crlf\r\nlf\n\r\n\nin\rner\x00nul\r\nlast")},
+         stdout=b"crlf\nlf\n\n\nin\rner\x00nul\nlast\n"),
+    Case("answer in small slow pieces", LOCAL + ["x"],
+         servers={"a": Serve(b"first line\r\nsecond line\r\nthird", chunk=3, delay=0.01)},
+         stdout=b"first line\nsecond line\nthird\n"),
+    Case("long line comes in pieces", LOCAL + ["x"], servers={"a": Serve(b"x" * 2500 + b"\n")},
+         stdout=b"x" * 1999 + b"\n" + b"x" * 501 + b"\n"),
+    Case("closed at once", LOCAL + ["x"], servers={"a": Serve(mode="close")}, stdout=b"", status=0),
+
+    # --- referrals -------------------------------------------------------------
+    Case("ReferralServer form", LOCAL + ["x"],
+         servers={"a": Serve(b"ReferralServer: whois://127.0.0.1:{port:b}/path\r\nend a\r\n"),
+                  "b": Serve(b"from b\n")},
+         queries={"a": [b"x\r\n"], "b": [b"x\r\n"]},
+         stdout=b"ReferralServer: whois://127.0.0.1:{port:b}/path\nend a\n"
+                b"\n\nFound a referral to 127.0.0.1:{port:b}.\n\nfrom b\n"),
+    Case("referto form and a chain of three", ["-r"] + LOCAL + ["x"],
+         servers={"a": Serve(b"% referto: whois -h 127.0.0.1 -p {port:b} x\n"),
+                  "b": Serve(b"ReferralServer: rwhois://127.0.0.1:{port:c}\r\n"),
+                  "c": Serve(b"% referto: whois -h 127.0.0.1 -p 9\nlast\n")},
+         queries={"a": [b"-r x\r\n"], "b": [b"-r x\r\n"], "c": [b"-r x\r\n"]},
+         stdout=b"Warning: RIPE flags used with a traditional server.\n"
+                b"% referto: whois -h 127.0.0.1 -p {port:b} x\n"
+                b"\n\nFound a referral to 127.0.0.1:{port:b}.\n\n"
+                b"Warning: RIPE flags used with a traditional server.\n"
+                b"ReferralServer: rwhois://127.0.0.1:{port:c}\n"
+                b"\n\nFound a referral to 127.0.0.1:{port:c}.\n\n"
+                b"Warning: RIPE flags used with a traditional server.\n"
+                b"% referto: whois -h 127.0.0.1 -p 9\nlast\n"),
+    Case("first referral counts", LOCAL + ["x"],
+         servers={"a": Serve(b"ReferralServer: whois://127.0.0.1:{port:b}\n"
+                             b"ReferralServer: whois://127.0.0.1:1\n"),
+                  "b": Serve(b"b\n")},
+         queries={"b": [b"x\r\n"]}),
+    Case("referral without scheme is none", LOCAL + ["x"],
+         servers={"a": Serve(b"ReferralServer: 127.0.0.1:1\n")},
+         stdout=b"ReferralServer: 127.0.0.1:1\n"),
+    Case("a server that refers to itself", LOCAL + ["x"],
+         servers={"a": Serve(b"ReferralServer: whois://127.0.0.1:{port:a}\n")},
+         queries={"a": [b"x\r\n"] * 11},
+         stdout=(b"ReferralServer: whois://127.0.0.1:{port:a}\n"
+                 b"\n\nFound a referral to 127.0.0.1:{port:a}.\n\n") * 10
+                + b"ReferralServer: whois://127.0.0.1:{port:a}\n",
+         stderr=b"Too many referrals: giving up after 10.\n", status=2),
+
+    # --- fatal errors ----------------------------------------------------------
+    Case("connection refused", ["-h", "127.0.0.1", "-p", "1", "x"],
+         stderr=re.compile(rb"connect: .+\n"), stdout=b"", status=2),
+    Case("referral to a dead port shows the answer first", LOCAL + ["x"],
+         servers={"a": Serve(b"ReferralServer: whois://127.0.0.1:1\n")},
+         stdout=b"ReferralServer: whois://127.0.0.1:1\n\n\nFound a referral to 127.0.0.1:1.\n\n",
+         stderr=re.compile(rb"connect: .+\n"), status=2),
+    Case("unknown service", ["-h", "127.0.0.1", "-p", "no-such-service", "x"],
+         stderr=b"no-such-service/tcp: unknown service\n", status=2),
+    Case("IPv6 literal has no IPv4 address", ["-h", "::1", "x"],
+         stderr=b"Host ::1 not found.\n", status=2),
+]
+
+if __name__ == "__main__":
+    harness.main(CASES)

@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "query/dispatch.h"
+#include "query/relay.h"
+#include "query/settings.h"
+#include "selection/servers.h"
+
+namespace {
+
+using namespace whois;
+
+// Sets or clears LANG for one scope.
+class LangScope {
+public:
+    explicit LangScope(const char* value) {
+        if (value) setenv("LANG", value, 1);
+        else unsetenv("LANG");
+    }
+    ~LangScope() { unsetenv("LANG"); }
+};
+
+TEST(Queryformat, DialectOfEachServer) {
+    struct Row {
+        std::string_view server, flags, object;
+        const char* lang;
+        std::string query;
+        bool warning;
+    };
+    const std::string ripe_tag = "-V Tq1.0 ";
+    const Row rows[] = {
+        {servers::ripe, "", "x", nullptr, ripe_tag + "x", false},
+        {servers::ck, "-r -B ", "x", nullptr, ripe_tag + "-r -B x", false},
+        {servers::core, "-r ", "x", nullptr, "-r x", false},
+        {"whois.example.net", "-r ", "x", nullptr, "-r x", true},
+        {"WHOIS.RIPE.NET", "", "x", nullptr, "x", false}, // names compare exactly
+        {servers::milnic, "-r ", "as123", nullptr, "AS 123", true},
+        {servers::milnic, "-r ", "ASx", nullptr, "-r ASx", true},
+        {servers::jpnic, "", "AS2500", "ja_JP", "AS 2500", false},
+        {servers::jpnic, "", "example.jp", nullptr, "example.jp/e", false},
+        {servers::jprs, "-r ", "example.jp", "en_US", "example.jp/e", true},
+        {servers::jprs, "", "example.jp", "JA", "example.jp/e", false},
+        {servers::jprs, "-r ", "example.jp", "ja_JP.UTF-8", "-r example.jp", true},
+        {servers::jprs, "", "AS2500", nullptr, "AS2500/e", false},
+        {servers::arin, "", "192.0.2.0/24", nullptr, "192.0.2.0", false},
+        {servers::arin, "", "a/b/c", nullptr, "a/b", false},
+        {servers::arin, "", "net/", nullptr, "net", false},
+        {servers::arin, "-r ", "/24", nullptr, "-r ", true},
+        {servers::arin, "", "192.0.2.1", nullptr, "192.0.2.1", false},
+    };
+    for (const Row& r : rows) {
+        LangScope lang(r.lang);
+        testing::internal::CaptureStdout();
+        std::string q = queryformat(r.server, r.flags, r.object);
+        port::out_flush();
+        std::string out = testing::internal::GetCapturedStdout();
+        std::string where = std::string(r.server) + " / " + std::string(r.object);
+        EXPECT_EQ(q, r.query) << where;
+        EXPECT_EQ(out, r.warning ? "Warning: RIPE flags used with a traditional server.\n" : "") << where;
+    }
+}
+
+TEST(Queryformat, RipeListHasSixteenDistinctServers) {
+    for (std::size_t i = 0; i < ripe_servers.size(); ++i)
+        for (std::size_t j = i + 1; j < ripe_servers.size(); ++j) EXPECT_NE(ripe_servers[i], ripe_servers[j]);
+    EXPECT_EQ(ripe_servers.front(), servers::ripe);
+    for (std::string_view s : {servers::arin, servers::core, servers::milnic, servers::jpnic, servers::jprs})
+        EXPECT_FALSE(is_ripe_server(s)) << s;
+}
+
+TEST(SplitServerPort, Forms) {
+    struct Row {
+        std::string_view designator;
+        std::string host;
+        std::optional<std::string> port;
+    };
+    const Row rows[] = {
+        {"[2001:db8::1]:77", "2001:db8::1", "77"},
+        {"[2001:db8::1]", "2001:db8::1", std::nullopt},
+        {"[2001:db8::1]:", "2001:db8::1", std::nullopt},
+        {"[2001:db8::1]x:5", "2001:db8::1", "5"},
+        {"[]", "", std::nullopt},
+        {"2001:db8::1", "2001:db8::1", std::nullopt},
+        {"[2001:db8::1", "[2001:db8::1", std::nullopt},
+        {"WHOIS.Example.NET:77", "whois.example.net", "77"},
+        {"whois.example.net:", "whois.example.net", std::nullopt},
+        {"whois.example.net", "whois.example.net", std::nullopt},
+        {"host:whois", "host", "whois"},
+        {":43", "", "43"},
+    };
+    for (const Row& r : rows) {
+        host_port hp = split_server_port(r.designator);
+        EXPECT_EQ(hp.host, r.host) << r.designator;
+        EXPECT_EQ(hp.port, r.port) << r.designator;
+    }
+}
+
+TEST(FindReferral, BothForms) {
+    struct Row {
+        std::string_view line;
+        std::optional<std::string> referral;
+    };
+    using namespace std::string_view_literals;
+    const Row rows[] = {
+        {"% referto: whois -h whois.example.net -p 4343 $*\n", "whois.example.net:4343"},
+        {"% referto:whois -h h -p 1 q", "h:1"},
+        {"% referto: whois -h whois.example.net -p 4343\n", std::nullopt},
+        {"% referto: whois -h whois.example.net -p 4343 \r\n", std::nullopt},
+        {"% referto: whois -x h -p 1 q\n", std::nullopt},
+        {"%  referto: whois -h h -p 1 q\n", std::nullopt},
+        {"ReferralServer: rwhois://rwhois.example.net:4321/auth\r\n", "rwhois.example.net:4321"},
+        {"ReferralServer: whois://whois.example.net\r\n", "whois.example.net"},
+        {"ReferralServer: whois://whois.example.net", "whois.example.net"},
+        {"ReferralServer: whois://\n", ""},
+        {"ReferralServer: rwhois://a whois://b\n", "a whois:"},
+        {"ReferralServer: whois.example.net\n", std::nullopt},
+        {"referralserver: whois://x\n", std::nullopt},
+        {" ReferralServer: whois://x\n", std::nullopt},
+        {"ReferralServer: \0whois://x\n"sv, std::nullopt},
+    };
+    for (const Row& r : rows) EXPECT_EQ(find_referral(r.line), r.referral) << r.line;
+}
+
+} // namespace
