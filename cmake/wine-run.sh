@@ -10,6 +10,10 @@
 set -eu
 : "${WINEPREFIX:?set WINEPREFIX to the prefix to run in}"
 export WINEDEBUG="${WINEDEBUG:--all}"
+# Wine reads the Unix command line in the locale's character set: UTF-8 keeps
+# a non-ASCII operand the same bytes as on Linux (the program never reads
+# LC_CTYPE itself).
+export LC_CTYPE=C.UTF-8
 
 if [ "${WHOIS_E2E_NETNS:-}" = 1 ]; then
     export TMPDIR="$WINEPREFIX-netns-tmp"

@@ -9,6 +9,6 @@ cmake --build --preset windows
 export WINEPREFIX="$PWD/build/windows/wineprefix" WINEDEBUG=-all
 mkdir -p "$WINEPREFIX"
 trap 'wineserver -k 2>/dev/null || true' EXIT
-wineserver -p </dev/null >/dev/null 2>&1
+wineserver -p </dev/null >/dev/null 2>&1 || true # status 2: one is running already
 timeout 300 wine build/windows/whois.exe --version </dev/null >/dev/null 2>&1
 timeout 1200 ctest --preset windows

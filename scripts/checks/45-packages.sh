@@ -18,8 +18,8 @@ tar -xzf build/release/packages/whois-*-linux-*.tar.gz -C "$work"
 python3 -m zipfile -e build/windows/packages/whois-*-windows-*.zip "$work"
 dpkg-deb -c build/release/packages/whois_*.deb | grep -q './usr/share/man/man1/whois.1'
 
-wineserver -p </dev/null >/dev/null 2>&1
+wineserver -p </dev/null >/dev/null 2>&1 || true # status 2: one is running already
 timeout 300 wine "$work"/whois-*-windows-*/whois.exe --version </dev/null >/dev/null 2>&1
 timeout 300 python3 tests/e2e/package_lookup.py \
   --whois "$(echo "$work"/whois-*-linux-*/bin/whois)" \
-  --whois "wine $(echo "$work"/whois-*-windows-*/whois.exe)"
+  --whois "cmake/wine-run.sh $(echo "$work"/whois-*-windows-*/whois.exe)"
