@@ -4,6 +4,14 @@ set -euo pipefail
 cmake --preset windows >/dev/null
 cmake --build --preset windows
 
+# Statically linked: only DLLs that every Windows has.
+for dll in $(x86_64-w64-mingw32-objdump -p build/windows/whois.exe | awk '/DLL Name:/ {print tolower($3)}'); do
+  case $dll in
+    kernel32.dll | msvcrt.dll | ws2_32.dll | shell32.dll) ;;
+    *) echo "whois.exe needs $dll"; exit 1 ;;
+  esac
+done
+
 # One persistent wineserver for the whole run, its streams detached so that
 # it never holds a test's pipe open; the first run creates the prefix.
 export WINEPREFIX="$PWD/build/windows/wineprefix" WINEDEBUG=-all
