@@ -158,32 +158,32 @@ std::string_view whereas(std::uint16_t asn) { return first_in_range(as_assign, a
 
 std::string_view whereas32(std::uint32_t asn) { return first_in_range(as32_assign, asn); }
 
-std::string_view whichwhois(std::string_view s) {
-    bool as_prefix = begins_with_folded(s, "as");
+std::string_view whichwhois(std::string_view object) {
+    bool as_prefix = begins_with_folded(object, "as");
 
     // 1. IPv6, or an AS number followed by a colon (AS123:AS-FOO).
-    if (s.find(':') != std::string_view::npos) {
-        if (as_prefix) return s.size() > 2 && isasciidigit(s[2]) ? whereas(read_as16(s.substr(2))) : desig_default;
-        return ipv6_server(s);
+    if (object.find(':') != std::string_view::npos) {
+        if (as_prefix) return object.size() > 2 && isasciidigit(object[2]) ? whereas(read_as16(object.substr(2))) : desig_default;
+        return ipv6_server(object);
     }
 
     // 2. Mail addresses.
-    if (s.find('@') != std::string_view::npos) return desig_unknown_kind;
+    if (object.find('@') != std::string_view::npos) return desig_unknown_kind;
 
     // 3. A plain word: an AS number or a Network Solutions handle.
-    if (s.find_first_of(".-") == std::string_view::npos) {
-        if (as_prefix && s.size() > 2 && (isasciidigit(s[2]) || s[2] == ' ')) return whereas(read_as16(s.substr(2)));
-        if (!s.empty() && s[0] == '!') return servers::networksolutions;
+    if (object.find_first_of(".-") == std::string_view::npos) {
+        if (as_prefix && object.size() > 2 && (isasciidigit(object[2]) || object[2] == ' ')) return whereas(read_as16(object.substr(2)));
+        if (!object.empty() && object[0] == '!') return servers::networksolutions;
         return desig_unknown_kind;
     }
 
     // 4. An AS number in the dotted 32-bit form.
-    if (as_prefix && s.size() > 2) {
-        if (std::uint32_t asn = asn32_to_long(s.substr(2)); asn != 0) return whereas32(asn);
+    if (as_prefix && object.size() > 2) {
+        if (std::uint32_t asn = asn32_to_long(object.substr(2)); asn != 0) return whereas32(asn);
     }
 
     // 5. An IPv4 address or network.
-    if (std::uint32_t addr = myinet_aton(s); addr != 0) {
+    if (std::uint32_t addr = myinet_aton(object); addr != 0) {
         for (const auto& r : ip_assign)
             if ((addr & r.mask) == r.prefix) return r.server;
         return desig_unknown_kind;
@@ -191,14 +191,14 @@ std::string_view whichwhois(std::string_view s) {
 
     // 6. Domain and handle suffixes.
     for (const auto& r : tld_serv)
-        if (domcmp(s, r.key)) return r.server;
+        if (domcmp(object, r.key)) return r.server;
 
     // 7. A domain name no suffix knows.
-    if (s.find('.') != std::string_view::npos) return desig_unknown_kind;
+    if (object.find('.') != std::string_view::npos) return desig_unknown_kind;
 
     // 8. Handle prefixes.
     for (const auto& r : nic_handles)
-        if (begins_with_folded(s, r.key)) return r.server;
+        if (begins_with_folded(object, r.key)) return r.server;
     return desig_default;
 }
 
