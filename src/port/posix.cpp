@@ -11,6 +11,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include "backend.h"
 #include "port.h"
 
 // A peer that goes away must give an error, not a SIGPIPE: Linux has a send
@@ -26,10 +27,6 @@ namespace {
 int saved_errno = 0;
 
 void save_error() { saved_errno = errno; }
-
-// Standard output buffer: large writes keep the relay close to a raw copy.
-char out_buf[65536];
-std::size_t out_len = 0;
 
 void write_all(int fd, const char* p, std::size_t n) {
     while (n > 0) {
@@ -67,27 +64,8 @@ std::optional<std::string> get_env(const char* name) {
     return std::string(v);
 }
 
-void out_write(std::string_view text) {
-    if (text.size() > sizeof out_buf - out_len) {
-        out_flush();
-        if (text.size() >= sizeof out_buf) {
-            write_all(1, text.data(), text.size());
-            return;
-        }
-    }
-    std::memcpy(out_buf + out_len, text.data(), text.size());
-    out_len += text.size();
-}
-
-void out_flush() {
-    write_all(1, out_buf, out_len);
-    out_len = 0;
-}
-
-void err_write(std::string_view text) {
-    out_flush();
-    write_all(2, text.data(), text.size());
-}
+void backend::write_out(const char* p, std::size_t n) { write_all(1, p, n); }
+void backend::write_err(const char* p, std::size_t n) { write_all(2, p, n); }
 
 void exit_process(int status) {
     out_flush();
@@ -198,56 +176,17 @@ long sock_write(const Socket& s, const char* buf, std::size_t len) {
     return static_cast<long>(done);
 }
 
-namespace {
-
-// Refills the reader's buffer; false when the answer has ended.
-bool fill(LineReader& r) {
-    if (r.ended) return false;
-    int fd = static_cast<int>(r.fd);
-    // Take what has already arrived without waiting; only when nothing has
-    // is the output flushed and the idle limit started. A fast answer thus
-    // costs one receive per buffer and no poll, and standard output still
-    // shows every line before the program waits on the network.
+long backend::receive_now(sock_t fd, char* buf, std::size_t size) {
     for (;;) {
-        ssize_t n = ::recv(fd, r.buf, sizeof r.buf, MSG_DONTWAIT);
+        ssize_t n = ::recv(static_cast<int>(fd), buf, size, MSG_DONTWAIT);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            out_flush();
-            if (!wait_for(fd, POLLIN, r.idle_timeout)) {
-                r.timed_out = r.ended = true;
-                return false;
-            }
-            continue;
-        }
-        if (n <= 0) {
-            r.ended = true; // closed or failed: both end the answer
-            return false;
-        }
-        r.pos = 0;
-        r.len = static_cast<std::size_t>(n);
-        return true;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return -1;
+        return n < 0 ? 0 : static_cast<long>(n);
     }
 }
 
-} // namespace
-
-std::size_t sock_gets(char* out, std::size_t size, LineReader& r) {
-    std::size_t count = 0;
-    while (count + 1 < size) {
-        if (r.pos == r.len && !fill(r)) break;
-        std::size_t want = size - 1 - count;
-        std::size_t avail = r.len - r.pos;
-        std::size_t take = avail < want ? avail : want;
-        const char* src = r.buf + r.pos;
-        const void* lf = std::memchr(src, '\n', take);
-        if (lf != nullptr) take = static_cast<std::size_t>(static_cast<const char*>(lf) - src) + 1;
-        std::memcpy(out + count, src, take);
-        count += take;
-        r.pos += take;
-        if (lf != nullptr) break;
-    }
-    if (size > 0) out[count] = '\0';
-    return count;
+bool backend::wait_readable(sock_t fd, std::chrono::milliseconds timeout) {
+    return wait_for(static_cast<int>(fd), POLLIN, timeout);
 }
 
 } // namespace port

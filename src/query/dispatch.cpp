@@ -135,10 +135,10 @@ int handle_query(std::string_view designator, const std::optional<std::string>& 
             port::out_write("\nQuerying for the IPv4 endpoint " + object + " of a " +
                             (sixto4 ? "6to4" : "Teredo") + " IPv6 address.\n\n");
             std::string_view endpoint_server = whichwhois(object);
-            // A code here is answered with its message, as for any code.
+            // A code here is answered with its message, as for any code;
+            // the -p port stays, for code 0 leads to a server as well.
             if (!is_host_designator(endpoint_server)) {
                 current = std::string(endpoint_server);
-                port.reset();
                 continue;
             }
             target = std::string(endpoint_server);

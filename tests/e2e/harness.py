@@ -21,7 +21,7 @@ Placeholders
 Namespace mode
     Rows with `netns=True` run inside a private network and mount namespace
     (`unshare -nm` as root, `unshare -rnm` otherwise). There every server
-    listens on port 43 of its own loopback address, and a generated hosts
+    listens on port 43 (or its `Serve.port`) of its own loopback address, and a generated hosts
     file, bind-mounted over /etc/hosts, maps the server's name (a host name
     the program has built in, say) to that address. Server names in such rows
     are host names.
@@ -61,6 +61,7 @@ class Serve:
     chunk: int = 0          # 0: send in one piece
     delay: float = 0.0      # pause between pieces, seconds
     hold: float = 10.0      # how long "silent" keeps the connection open
+    port: int = 43          # namespace mode: the port to listen on
 
 
 @dataclasses.dataclass
@@ -255,7 +256,7 @@ def start_servers(case: Case) -> dict[str, Server]:
         names = {}
         for i, (name, spec) in enumerate(case.servers.items()):
             addr = f"127.0.1.{i + 1}"
-            servers[name] = Server(spec, addr, 43)
+            servers[name] = Server(spec, addr, spec.port)
             names[name] = addr
         write_hosts(names)
     else:

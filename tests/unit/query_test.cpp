@@ -13,6 +13,12 @@ namespace {
 
 using namespace whois;
 
+#ifdef _WIN32
+// The runtime's call changes the process environment too; "NAME=" removes.
+int setenv(const char* name, const char* value, int) { return _putenv((std::string(name) + "=" + value).c_str()); }
+int unsetenv(const char* name) { return _putenv((std::string(name) + "=").c_str()); }
+#endif
+
 // Sets or clears LANG for one scope.
 class LangScope {
 public:

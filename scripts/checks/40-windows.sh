@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# The Windows build (mingw-w64), its unit and end-to-end tests under Wine.
+set -euo pipefail
+cmake --preset windows >/dev/null
+cmake --build --preset windows
+
+# Statically linked: only DLLs that every Windows has.
+for dll in $(x86_64-w64-mingw32-objdump -p build/windows/whois.exe | awk '/DLL Name:/ {print tolower($3)}'); do
+  case $dll in
+    kernel32.dll | msvcrt.dll | ws2_32.dll | shell32.dll) ;;
+    *) echo "whois.exe needs $dll"; exit 1 ;;
+  esac
+done
+
+# One persistent wineserver for the whole run, its streams detached so that
+# it never holds a test's pipe open; the first run creates the prefix.
+export WINEPREFIX="$PWD/build/windows/wineprefix" WINEDEBUG=-all
+mkdir -p "$WINEPREFIX"
+trap 'wineserver -k 2>/dev/null || true' EXIT
+wineserver -p </dev/null >/dev/null 2>&1 || true # status 2: one is running already
+timeout 300 wine build/windows/whois.exe --version </dev/null >/dev/null 2>&1
+timeout 1200 ctest --preset windows

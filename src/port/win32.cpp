@@ -1,0 +1,242 @@
+// Win32 backend of the port layer: Windows Sockets and the console.
+#include <winsock2.h>
+#include <windows.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <io.h>
+
+#include "backend.h"
+#include "port.h"
+#include "win32_text.h"
+
+namespace port {
+
+namespace {
+
+// Winsock does not set errno; its own error code is kept for last_error_text.
+int saved_error = 0;
+
+void save_error() { saved_error = WSAGetLastError(); }
+
+SOCKET as_socket(sock_t fd) { return static_cast<SOCKET>(fd); }
+
+// One standard stream: a console gets UTF-16 text, anything else the bytes
+// themselves through the C runtime in binary mode.
+struct Stream {
+    explicit Stream(int stream_fd, DWORD std_handle) : fd(stream_fd), handle(GetStdHandle(std_handle)) {
+        DWORD mode = 0;
+        console = handle != INVALID_HANDLE_VALUE && handle != nullptr && GetConsoleMode(handle, &mode);
+        win32::set_binary_mode(fd);
+    }
+    int fd;
+    HANDLE handle;
+    bool console;
+    std::string carry; // start of a UTF-8 sequence that the next write completes
+};
+
+Stream& std_stream(int fd) {
+    static Stream out(1, STD_OUTPUT_HANDLE);
+    static Stream err(2, STD_ERROR_HANDLE);
+    return fd == 1 ? out : err;
+}
+
+void write_bytes(int fd, const char* p, std::size_t n) {
+    while (n > 0) {
+        unsigned chunk = n > 0x10000000 ? 0x10000000 : static_cast<unsigned>(n);
+        int w = ::_write(fd, p, chunk);
+        if (w <= 0) return; // nowhere left to report it
+        p += w;
+        n -= static_cast<std::size_t>(w);
+    }
+}
+
+void write_console(HANDLE h, const win32::ConsolePiece& piece) {
+    if (piece.is_wide) {
+        const wchar_t* p = piece.wide.data();
+        std::size_t n = piece.wide.size();
+        while (n > 0) {
+            DWORD done = 0;
+            if (!WriteConsoleW(h, p, static_cast<DWORD>(n), &done, nullptr) || done == 0) return;
+            p += done;
+            n -= done;
+        }
+    } else {
+        DWORD done = 0;
+        WriteConsoleA(h, piece.bytes.data(), static_cast<DWORD>(piece.bytes.size()), &done, nullptr);
+    }
+}
+
+void write_stream(int fd, const char* p, std::size_t n) {
+    Stream& s = std_stream(fd);
+    if (!s.console) {
+        write_bytes(fd, p, n);
+        return;
+    }
+    for (const auto& piece : win32::console_pieces(s.carry, std::string_view(p, n)))
+        write_console(s.handle, piece);
+}
+
+// A sequence still cut off when the output ends is shown as it is.
+void end_stream(int fd) {
+    Stream& s = std_stream(fd);
+    if (s.console && !s.carry.empty()) write_console(s.handle, {false, {}, s.carry});
+    s.carry.clear();
+}
+
+// Waits until the socket is readable (or writable, for a connect); false on
+// time-out. A failed connect shows up in the exception set.
+bool wait_for(SOCKET fd, bool for_write, std::chrono::milliseconds timeout) {
+    fd_set ready, failed;
+    FD_ZERO(&ready);
+    FD_ZERO(&failed);
+    FD_SET(fd, &ready);
+    FD_SET(fd, &failed); // a refused connect is reported here
+    long long ms = timeout.count();
+    timeval tv{static_cast<long>(ms / 1000), static_cast<long>(ms % 1000 * 1000)};
+    int r = for_write ? ::select(0, nullptr, &ready, &failed, &tv) : ::select(0, &ready, nullptr, nullptr, &tv);
+    return r != 0; // on failure, let the following call report it
+}
+
+} // namespace
+
+std::vector<std::string> command_line(int argc, char** argv) {
+    // argv is in the ANSI code page, which cannot hold every name; the wide
+    // command line can.
+    std::vector<std::string> words = win32::words_from_command_line(GetCommandLineW());
+    if (words.empty()) return {argv, argv + argc};
+    return words;
+}
+
+std::optional<std::string> get_env(const char* name) {
+    std::wstring wname = win32::wide_from_utf8(name);
+    SetLastError(0);
+    DWORD n = GetEnvironmentVariableW(wname.c_str(), nullptr, 0);
+    if (n == 0) {
+        if (GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
+        return std::string();
+    }
+    std::wstring value(n, L'\0');
+    n = GetEnvironmentVariableW(wname.c_str(), value.data(), n);
+    value.resize(n);
+    return win32::utf8_from_wide(value);
+}
+
+void backend::write_out(const char* p, std::size_t n) { write_stream(1, p, n); }
+void backend::write_err(const char* p, std::size_t n) { write_stream(2, p, n); }
+
+void exit_process(int status) {
+    out_flush();
+    end_stream(1);
+    end_stream(2);
+    std::_Exit(status);
+}
+
+void sock_startup() {
+    WSADATA data;
+    WSAStartup(MAKEWORD(1, 1), &data); // a failure shows up in the socket calls
+}
+
+void sock_cleanup() { WSACleanup(); }
+
+Socket& Socket::operator=(Socket&& other) noexcept {
+    if (this != &other) {
+        if (valid()) ::closesocket(as_socket(fd_));
+        fd_ = other.release();
+    }
+    return *this;
+}
+
+Socket::~Socket() {
+    if (valid()) ::closesocket(as_socket(fd_));
+}
+
+std::string last_error_text() { return win32::error_text(static_cast<unsigned long>(saved_error)); }
+
+std::optional<std::uint32_t> resolve_ipv4(const std::string& host) {
+    // Windows Sockets 1.1 look-up: IPv4 only, and only the first address is used.
+    const hostent* h = ::gethostbyname(host.c_str());
+    if (h == nullptr || h->h_addrtype != AF_INET || h->h_addr_list[0] == nullptr) return std::nullopt;
+    std::uint32_t addr;
+    std::memcpy(&addr, h->h_addr_list[0], sizeof addr);
+    return addr;
+}
+
+std::optional<std::uint16_t> tcp_service_port(const std::string& name) {
+    const servent* s = ::getservbyname(name.c_str(), "tcp");
+    if (s == nullptr) return std::nullopt;
+    return ntohs(static_cast<u_short>(s->s_port));
+}
+
+Socket sock_create() {
+    SOCKET fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd == INVALID_SOCKET) {
+        save_error();
+        return Socket();
+    }
+    return Socket(static_cast<sock_t>(fd));
+}
+
+bool sock_connect(const Socket& s, std::uint32_t addr, std::uint16_t port,
+                  std::chrono::milliseconds timeout) {
+    SOCKET fd = as_socket(s.get());
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(port);
+    sa.sin_addr.s_addr = addr;
+
+    // Connect without blocking so that the attempt can be given up.
+    u_long nonblocking = 1;
+    ::ioctlsocket(fd, FIONBIO, &nonblocking);
+    int r = ::connect(fd, reinterpret_cast<const sockaddr*>(&sa), sizeof sa);
+    if (r == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK) {
+        if (!wait_for(fd, true, timeout)) {
+            saved_error = WSAETIMEDOUT;
+            return false;
+        }
+        int err = 0;
+        int len = sizeof err;
+        ::getsockopt(fd, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&err), &len);
+        if (err != 0) {
+            saved_error = err;
+            return false;
+        }
+        r = 0;
+    }
+    if (r == SOCKET_ERROR) {
+        save_error();
+        return false;
+    }
+    // Reads wait with select(); writes stay blocking.
+    nonblocking = 0;
+    ::ioctlsocket(fd, FIONBIO, &nonblocking);
+    return true;
+}
+
+long sock_write(const Socket& s, const char* buf, std::size_t len) {
+    std::size_t done = 0;
+    while (done < len) {
+        std::size_t left = len - done;
+        int chunk = left > 0x40000000 ? 0x40000000 : static_cast<int>(left);
+        int w = ::send(as_socket(s.get()), buf + done, chunk, 0);
+        if (w == SOCKET_ERROR) {
+            save_error();
+            return -1;
+        }
+        done += static_cast<std::size_t>(w);
+    }
+    return static_cast<long>(done);
+}
+
+long backend::receive_now(sock_t fd, char* buf, std::size_t size) {
+    // Winsock has no receive flag for "do not wait": ask select first.
+    if (!wait_for(as_socket(fd), false, std::chrono::milliseconds(0))) return -1;
+    int n = ::recv(as_socket(fd), buf, static_cast<int>(size), 0);
+    return n == SOCKET_ERROR ? 0 : n;
+}
+
+bool backend::wait_readable(sock_t fd, std::chrono::milliseconds timeout) {
+    return wait_for(as_socket(fd), false, timeout);
+}
+
+} // namespace port

@@ -1,0 +1,54 @@
+"""Server selection through the real binary: the object alone picks the
+built-in server (reached in a private namespace) and the query string."""
+
+import harness
+from harness import Case, Serve
+
+RIPE = "whois.ripe.net"
+ARIN = "whois.arin.net"
+APNIC = "whois.apnic.net"
+OK = Serve(b"ok\n")
+
+
+def verbose(server: str, query: str) -> bytes:
+    return f'Using server {server}.\nQuery string: "{query}"\n\nok\n'.encode()
+
+
+def picks(name, args, server, query, env=None):
+    """A row where the object leads to one built-in server."""
+    return Case(name, ["--verbose"] + args, servers={server: OK}, env=env or {}, netns=True,
+                queries={server: [query.encode() + b"\r\n"]}, stdout=verbose(server, query))
+
+
+def message(name, obj, text):
+    return Case(name, [obj], stdout=text)
+
+
+CASES = [
+    picks("AS number to the RIPE NCC", ["AS1200"], RIPE, "-V Tq1.0 AS1200"),
+    picks("as and a number as two operands", ["as", "1200"], RIPE, "-V Tq1.0 as 1200"),
+    picks("dotted AS number to APNIC", ["AS2.100"], APNIC, "-V Tq1.0 AS2.100"),
+    picks("trailing dots and blanks go, letter case stays", ["Example.DE. ."], "whois.denic.de",
+          "Example.DE"),
+    picks("network to ARIN without its length", ["192.0.2.0/24"], ARIN, "192.0.2.0"),
+    picks("IPv6 address to APNIC", ["2001:db8::1"], APNIC, "-V Tq1.0 2001:db8::1"),
+    picks("JPNIC's AS number dialect", ["as9591"], "whois.nic.ad.jp", "AS 9591"),
+    picks("JPRS in English without LANG", ["example.jp"], "whois.jprs.jp", "example.jp/e"),
+    picks(".pm reaches the RIPE-style .fr server", ["nic.pm"], "whois.nic.fr", "-V Tq1.0 nic.pm"),
+    picks("handle suffix", ["ABC1-ARIN"], ARIN, "ABC1-ARIN"),
+    picks("bang handle to Network Solutions", ["!ABC123"], "whois.networksolutions.com", "!ABC123"),
+    picks("no known handle: the default server", ["FOO-BAR"], ARIN, "FOO-BAR"),
+    Case("the normalised object is also what a referral hop sends", ["192.0.2.1."],
+         servers={ARIN: Serve(b"ReferralServer: whois://whois.ripe.net\n"), RIPE: OK}, netns=True,
+         queries={ARIN: [b"192.0.2.1\r\n"], RIPE: [b"-V Tq1.0 192.0.2.1\r\n"]}),
+    message("a country without a server", "example.za", b"This TLD has no whois server.\n"),
+    message("a zone with a web lookup only", "example.co.za",
+            b"This TLD has no whois server, but you can access the whois database at\n"
+            b"https://www.registry.net.za/\n"),
+    message("an IPv6 network outside every range", "fe80::1",
+            b"Unknown AS number or IP network. Please upgrade this program.\n"),
+    message("a mail address", "user@example.com", b"No whois server is known for this kind of object.\n"),
+]
+
+if __name__ == "__main__":
+    harness.main(CASES, netns=True)

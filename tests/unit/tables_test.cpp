@@ -1,0 +1,309 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "query/dispatch.h"
+#include "selection/classifier.h"
+#include "selection/servers.h"
+#include "selection/tables.h"
+
+namespace whois {
+namespace {
+
+namespace s = servers;
+
+constexpr std::size_t domain_keys = 288;
+
+using Counts = std::map<std::string_view, int>;
+
+template <typename Table>
+Counts count_by_server(const Table& table) {
+    Counts n;
+    for (const auto& r : table) ++n[r.server];
+    return n;
+}
+
+std::string v4(std::uint32_t a) {
+    return std::to_string(a >> 24) + '.' + std::to_string(a >> 16 & 255) + '.' + std::to_string(a >> 8 & 255) + '.' +
+           std::to_string(a & 255);
+}
+
+std::string v4(const ipv4_block& b) { return v4(b.prefix) + '/' + std::to_string(std::popcount(b.mask)); }
+
+// Row a covers row b: every address of b is in a.
+bool covers(const ipv4_block& a, const ipv4_block& b) { return (a.mask & ~b.mask) == 0 && (b.prefix & a.mask) == a.prefix; }
+
+bool covers(const ipv6_block& a, const ipv6_block& b) {
+    return a.prefix_len <= b.prefix_len && (b.prefix & prefix_mask(a.prefix_len)) == a.prefix;
+}
+
+template <typename Range>
+bool covers_range(const Range& a, const Range& b) { return a.low <= b.low && b.high <= a.high; }
+
+bool has_upper(std::string_view k) {
+    return std::any_of(k.begin(), k.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+}
+
+bool is_domain_key(std::string_view k) { return k.find('.') != k.npos && k.find('-') == k.npos; }
+bool is_handle_key(std::string_view k) { return k.find('-') != k.npos && k.find('.') == k.npos; }
+int labels(std::string_view k) { return static_cast<int>(std::count(k.begin() + 1, k.end(), '.')) + 1; }
+std::string_view last_label(std::string_view k) { return k.substr(k.rfind('.')); }
+
+TEST(Tables, RowsArePresentAndCodesBelongToTheirTable) {
+    for (const auto& r : tld_serv) {
+        EXPECT_FALSE(r.key.empty() || r.server.empty());
+        unsigned char c = designator_code(r.server);
+        EXPECT_TRUE(c >= 32 || c == 1 || c == 3 || c == 4 || c == 7 || c == 9) << r.key;
+        if (c == DESIG_WEB_ONLY) {
+            EXPECT_EQ(r.server.substr(1, 8), "https://") << r.key;
+        } else if (c < 32) {
+            EXPECT_EQ(r.server.size(), 1u) << r.key;
+        }
+    }
+    for (const auto& r : nic_handles) EXPECT_TRUE(is_host_designator(r.server)) << r.key;
+    for (const auto& r : ip_assign) EXPECT_TRUE(is_host_designator(r.server) || r.server == desig_unknown_alloc) << v4(r);
+    for (const auto& r : ip6_assign)
+        EXPECT_TRUE(is_host_designator(r.server) || r.server == desig_6to4 || r.server == desig_teredo) << r.prefix;
+    for (const auto& r : as_assign) EXPECT_TRUE(is_host_designator(r.server)) << r.low;
+    for (const auto& r : as32_assign) EXPECT_TRUE(is_host_designator(r.server)) << r.low;
+}
+
+TEST(Tables, SuffixAndPrefixKeys) {
+    for (std::size_t i = 0; i < tld_serv.size(); ++i) {
+        std::string_view k = tld_serv[i].key;
+        EXPECT_FALSE(has_upper(k)) << k;
+        EXPECT_EQ(i < domain_keys ? is_domain_key(k) : is_handle_key(k), true) << k;
+        EXPECT_TRUE(i >= domain_keys || k[0] == '.' || k == "e164.arpa") << k;
+        for (std::size_t j = i + 1; j < tld_serv.size(); ++j)
+            EXPECT_FALSE(domcmp(tld_serv[j].key, k)) << k << " hides " << tld_serv[j].key;
+    }
+    for (const auto& a : nic_handles) {
+        EXPECT_FALSE(has_upper(a.key)) << a.key;
+        for (const auto& b : nic_handles)
+            EXPECT_TRUE(&a == &b || !b.key.starts_with(a.key)) << a.key << " shadows " << b.key;
+    }
+}
+
+TEST(Tables, DomainKeyOrder) {
+    auto key = [](std::size_t i) { return tld_serv[i].key; };
+    // 17 zones under .com and 3 under .net, all of one registry.
+    for (std::size_t i = 0; i < 20; ++i) {
+        EXPECT_EQ(labels(key(i)), 2) << key(i);
+        EXPECT_EQ(last_label(key(i)), i < 17 ? ".com" : ".net") << key(i);
+        EXPECT_EQ(tld_serv[i].server, s::centralnic) << key(i);
+    }
+    const std::vector<std::string_view> core{".com", "*.net", ".net", "*.org", "*.org", ".org",
+                                             ".edu", ".gov", ".int", ".mil", "e164.arpa", ".arpa"};
+    for (std::size_t i = 0; i < core.size(); ++i) {
+        std::string_view k = key(20 + i), want = core[i];
+        if (want[0] == '*') EXPECT_TRUE(labels(k) == 2 && last_label(k) == want.substr(1)) << k;
+        else EXPECT_EQ(k, want);
+    }
+    // Then generic and country-code keys, each group in alphabetical order
+    // (".ax" before ".aw"), a country's zones right before its own key.
+    std::vector<std::string> generic, country;
+    std::size_t i = 20 + core.size();
+    for (; key(i) != ".ac"; ++i) generic.emplace_back(key(i));
+    EXPECT_EQ(generic.front(), ".aero");
+    EXPECT_EQ(generic.back(), ".travel");
+    EXPECT_TRUE(std::is_sorted(generic.begin(), generic.end()));
+    for (; i < domain_keys; ++i) {
+        std::string_view k = key(i);
+        if (labels(k) == 1) {
+            // Swapped so that a plain sort accepts ".ax" before ".aw".
+            country.emplace_back(k == ".ax" ? std::string_view(".aw") : k == ".aw" ? std::string_view(".ax") : k);
+            continue;
+        }
+        std::size_t j = i;
+        while (labels(key(j)) > 1) ++j;
+        EXPECT_EQ(last_label(k), key(j)) << k << " stands before " << key(j);
+    }
+    EXPECT_EQ(country.back(), ".zw");
+    EXPECT_TRUE(std::is_sorted(country.begin(), country.end()));
+    EXPECT_EQ(std::adjacent_find(country.begin(), country.end()), country.end());
+}
+
+TEST(Tables, DomainKeysByKind) {
+    int multi = 0;
+    std::map<int, int> single_by_code; // 32 stands for every host
+    for (std::size_t i = 0; i < domain_keys; ++i) {
+        if (labels(tld_serv[i].key) > 1 || tld_serv[i].key == "e164.arpa") {
+            ++multi;
+            continue;
+        }
+        ++single_by_code[std::min(32, static_cast<int>(designator_code(tld_serv[i].server)))];
+    }
+    EXPECT_EQ(multi, 37);
+    EXPECT_EQ(single_by_code, (std::map<int, int>{{1, 59}, {3, 51}, {4, 2}, {7, 1}, {9, 1}, {32, 137}}));
+}
+
+TEST(Tables, SharedAndDistinctServers) {
+    std::map<std::string_view, std::set<std::string_view>> keys_of;
+    for (std::size_t i = 0; i < domain_keys; ++i)
+        if (is_host_designator(tld_serv[i].server)) keys_of[tld_serv[i].server].insert(tld_serv[i].key);
+    using Keys = std::set<std::string_view>;
+    std::set<std::string_view> centralnic_zones;
+    for (std::size_t i = 0; i < 20; ++i) centralnic_zones.insert(tld_serv[i].key);
+    const std::map<std::string_view, Keys> shared{
+        {s::iana, {".int", ".arpa"}},
+        {s::gov, {".gov", ".fed.us"}},
+        {s::ripe, {".fo", ".gm", ".mc", ".sm", ".va", "e164.arpa"}},
+        {s::fr, {".fr", ".pm", ".re"}},
+        {s::adamsnames, {".gd", ".ms", ".tc", ".vg"}},
+        {s::channelisles, {".gg", ".je"}},
+        {s::ru, {".ru", ".su"}},
+        {s::janet, {".ac.uk", ".gov.uk"}},
+        {s::centralnic, centralnic_zones},
+    };
+    for (const auto& [server, keys] : keys_of) {
+        auto it = shared.find(server);
+        if (it != shared.end()) EXPECT_EQ(keys, it->second) << server;
+        else EXPECT_EQ(keys.size(), 1u) << server << " serves " << *keys.begin() << " and more";
+    }
+    EXPECT_NE(whichwhois("x-ar"), whichwhois("x.au"));
+    EXPECT_NE(whichwhois("x-lrms"), whichwhois("x.info"));
+    EXPECT_NE(whichwhois("x-uanic"), whichwhois("x.ua"));
+    EXPECT_NE(whichwhois("x.gov.uk"), whichwhois("x.uk"));
+    EXPECT_NE(whichwhois("133.1.1.1"), whichwhois("x.jp"));
+    EXPECT_NE(whichwhois("43.1.1.1"), whichwhois("133.1.1.1"));
+    EXPECT_NE(whichwhois("43.1.1.1"), whichwhois("1.1.1.1"));
+}
+
+// The servers of the tables that the dispatcher treats as RIPE-style.
+TEST(Tables, RipeStyleServers) {
+    std::set<std::string_view> all;
+    for (const auto& r : tld_serv) all.insert(r.server);
+    for (const auto& r : nic_handles) all.insert(r.server);
+    for (const auto& r : ip_assign) all.insert(r.server);
+    for (const auto& r : ip6_assign) all.insert(r.server);
+    for (const auto& r : as_assign) all.insert(r.server);
+    std::set<std::string_view> ripe_style;
+    for (std::string_view server : all)
+        if (is_ripe_server(server)) ripe_style.insert(server);
+    EXPECT_EQ(ripe_style, (std::set<std::string_view>{s::ripe, s::apnic, s::afrinic, s::sixbone, s::telstra, s::fr,
+                                                       s::ru, s::si, s::ug, s::ir, s::ck, s::lu}));
+}
+
+TEST(Tables, Ipv4Blocks) {
+    for (std::size_t i = 0; i < ip_assign.size(); ++i) {
+        const ipv4_block& r = ip_assign[i];
+        EXPECT_EQ(r.mask, prefix_mask(static_cast<unsigned>(std::popcount(r.mask)))) << v4(r) << ": mask not contiguous";
+        EXPECT_EQ(r.prefix & ~r.mask, 0u) << v4(r) << ": prefix bits outside the mask";
+        for (std::size_t j = i + 1; j < ip_assign.size(); ++j)
+            EXPECT_FALSE(covers(r, ip_assign[j])) << v4(r) << " hides " << v4(ip_assign[j]);
+    }
+    EXPECT_EQ(count_by_server(ip_assign),
+              (Counts{{s::ripe, 50}, {s::krnic, 39}, {s::jpnic, 35}, {s::afrinic, 18}, {s::twnic, 16},
+                      {s::apnic, 14}, {s::arin, 11}, {s::br, 5}, {s::lacnic, 4}, {desig_unknown_alloc, 2},
+                      {s::v6nic, 1}, {s::ntt_rwhois, 1}}));
+    EXPECT_EQ(v4(ip_assign.front()), "24.132.0.0/14");
+}
+
+// The /8-or-wider rows in order, with the narrower rows that the first of
+// them to cover each one has in front of it.
+TEST(Tables, Ipv4Skeleton) {
+    struct Row {
+        std::string_view block, server;
+        Counts inside;
+    };
+    const Row want[] = {
+        {"41.0.0.0/8", s::afrinic, {}},
+        {"43.0.0.0/8", s::v6nic, {}},
+        {"58.0.0.0/7", s::apnic, {{s::krnic, 1}}},
+        {"60.0.0.0/7", s::apnic, {{s::krnic, 3}, {s::jpnic, 3}}},
+        {"62.0.0.0/8", s::ripe, {}},
+        {"77.0.0.0/8", s::ripe, {}},
+        {"78.0.0.0/7", s::ripe, {}},
+        {"80.0.0.0/4", s::ripe, {}},
+        {"96.0.0.0/6", s::arin, {}},
+        {"114.0.0.0/7", s::apnic, {}},
+        {"116.0.0.0/6", s::apnic, {}},
+        {"120.0.0.0/6", s::apnic, {{s::krnic, 1}}},
+        {"124.0.0.0/7", s::apnic, {{s::krnic, 1}}},
+        {"126.0.0.0/8", s::apnic, {}},
+        {"96.0.0.0/3", desig_unknown_alloc, {}},
+        {"0.0.0.0/1", s::arin, {{s::ripe, 1}}},
+        {"133.0.0.0/8", s::jpnic, {}},
+        {"145.0.0.0/8", s::ripe, {}},
+        {"186.0.0.0/7", s::lacnic, {}},
+        {"188.0.0.0/8", s::ripe, {}},
+        {"189.0.0.0/8", s::lacnic, {}},
+        {"190.0.0.0/8", s::lacnic, {}},
+        {"128.0.0.0/2", s::arin, {{s::ripe, 32}, {s::afrinic, 14}, {s::krnic, 1}, {s::apnic, 1}}},
+        {"192.0.0.0/8", s::arin, {{s::ripe, 7}, {s::apnic, 1}, {s::arin, 2}}},
+        {"193.0.0.0/8", s::ripe, {}},
+        {"194.0.0.0/7", s::ripe, {}},
+        {"196.0.0.0/8", s::afrinic, {}},
+        {"196.0.0.0/6", s::arin, {}},
+        {"200.0.0.0/7", s::lacnic, {{s::br, 5}}},
+        {"202.0.0.0/7", s::apnic, {{s::jpnic, 15}, {s::twnic, 4}, {s::krnic, 3}, {s::apnic, 1}}},
+        {"204.0.0.0/6", s::arin, {{s::ntt_rwhois, 1}}},
+        {"208.0.0.0/7", s::arin, {}},
+        {"210.0.0.0/7", s::apnic, {{s::twnic, 11}, {s::krnic, 13}, {s::jpnic, 10}}},
+        {"212.0.0.0/7", s::ripe, {{s::afrinic, 2}}},
+        {"214.0.0.0/7", s::arin, {}},
+        {"216.0.0.0/8", s::arin, {}},
+        {"217.0.0.0/8", s::ripe, {}},
+        {"218.0.0.0/7", s::apnic, {{s::krnic, 6}, {s::jpnic, 4}, {s::twnic, 1}}},
+        {"223.0.0.0/8", desig_unknown_alloc, {}},
+        {"220.0.0.0/6", s::apnic, {{s::krnic, 10}, {s::jpnic, 2}}},
+    };
+    std::vector<const ipv4_block*> skeleton;
+    for (const auto& r : ip_assign)
+        if (std::popcount(r.mask) <= 8) skeleton.push_back(&r);
+    ASSERT_EQ(skeleton.size(), std::size(want));
+    std::vector<Counts> inside(skeleton.size());
+    for (const auto& r : ip_assign) {
+        if (std::popcount(r.mask) <= 8) continue;
+        auto first = std::find_if(skeleton.begin(), skeleton.end(), [&](const ipv4_block* k) { return covers(*k, r); });
+        ASSERT_NE(first, skeleton.end()) << v4(r) << " lies in no wide row";
+        ++inside[static_cast<std::size_t>(first - skeleton.begin())][r.server];
+    }
+    for (std::size_t i = 0; i < skeleton.size(); ++i) {
+        EXPECT_EQ(v4(*skeleton[i]), want[i].block) << "skeleton row " << i + 1;
+        EXPECT_EQ(skeleton[i]->server, want[i].server) << want[i].block;
+        EXPECT_EQ(inside[i], want[i].inside) << want[i].block;
+    }
+}
+
+TEST(Tables, Ipv6Blocks) {
+    for (std::size_t i = 0; i < ip6_assign.size(); ++i) {
+        const ipv6_block& r = ip6_assign[i];
+        EXPECT_TRUE(r.prefix_len >= 12 && r.prefix_len <= 32) << std::hex << r.prefix;
+        EXPECT_EQ(r.prefix & ~prefix_mask(r.prefix_len), 0u) << std::hex << r.prefix;
+        for (std::size_t j = i + 1; j < ip6_assign.size(); ++j)
+            EXPECT_FALSE(covers(r, ip6_assign[j])) << std::hex << r.prefix << " hides " << ip6_assign[j].prefix;
+    }
+}
+
+TEST(Tables, AsRanges) {
+    for (std::size_t i = 0; i < as_assign.size(); ++i) {
+        const as_range& r = as_assign[i];
+        EXPECT_LE(r.low, r.high) << r.low;
+        for (std::size_t j = i + 1; j < as_assign.size(); ++j)
+            EXPECT_FALSE(covers_range(r, as_assign[j])) << r.low << "-" << r.high << " hides " << as_assign[j].low;
+        // Every range but the last two lies inside the catch-all.
+        EXPECT_TRUE(i + 2 >= as_assign.size() || covers_range(as_assign.back(), r)) << r.low;
+        if (r.server == s::jpnic || r.server == s::krnic) {
+            EXPECT_GE(r.high - r.low + 1, 20) << r.low;
+            EXPECT_LE(r.high - r.low + 1, 50) << r.low;
+        }
+    }
+    EXPECT_EQ(count_by_server(as_assign), (Counts{{s::ripe, 22}, {s::krnic, 9}, {s::apnic, 7}, {s::jpnic, 5},
+                                                  {s::milnic, 4}, {s::afrinic, 3}, {s::lacnic, 2}, {s::arin, 1}}));
+    EXPECT_EQ(as_assign[0].low, 306);
+    EXPECT_EQ(as_assign[1].low, 379);
+    EXPECT_EQ(as_assign[as_assign.size() - 2].low, 40960);
+    EXPECT_EQ(as_assign.back().low, 1);
+    EXPECT_EQ(as_assign.back().high, 40959);
+    for (const auto& r : as32_assign) EXPECT_LE(r.low, r.high) << r.low;
+}
+
+} // namespace
+} // namespace whois

@@ -1,0 +1,92 @@
+// Error texts, binary standard streams and the UTF-8 command line and
+// environment of the Windows program.
+#ifdef _WIN32
+
+#include <gtest/gtest.h>
+
+#include <winsock2.h>
+#include <windows.h>
+
+#include <fcntl.h>
+#include <io.h>
+
+#include <string>
+#include <vector>
+
+#include "port/port.h"
+#include "port/win32_text.h"
+
+namespace {
+
+TEST(Win32ErrorText, WordsSocketErrorsWithoutLineEnd) {
+    std::string refused = port::win32::error_text(WSAECONNREFUSED);
+    ASSERT_FALSE(refused.empty());
+    EXPECT_EQ(refused.find("Unknown error"), std::string::npos) << refused;
+    EXPECT_NE(refused.back(), '\n');
+    EXPECT_NE(refused.back(), '\r');
+    EXPECT_EQ(port::win32::error_text(0x2000ABCDu), "Unknown error 536914893");
+}
+
+// A refused connection is reported in Winsock's terms: errno is not set by
+// the socket calls, so strerror(errno) would name some unrelated error.
+TEST(Win32ErrorText, RefusedConnectSaysWhy) {
+    port::sock_startup();
+    // A loopback port that nobody listens on: bind one, note it, close it.
+    SOCKET probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_NE(probe, INVALID_SOCKET);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(probe, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0);
+    int len = sizeof sa;
+    ::getsockname(probe, reinterpret_cast<sockaddr*>(&sa), &len);
+    ::closesocket(probe);
+
+    port::Socket s = port::sock_create();
+    ASSERT_TRUE(s.valid());
+    EXPECT_FALSE(port::sock_connect(s, sa.sin_addr.s_addr, ntohs(sa.sin_port), std::chrono::seconds(10)));
+    EXPECT_EQ(port::last_error_text(), port::win32::error_text(WSAECONNREFUSED));
+    port::sock_cleanup();
+}
+
+// Bytes written through a descriptor and read back from a pipe.
+std::string through_pipe(bool binary, const std::string& bytes) {
+    int fds[2];
+    if (_pipe(fds, 4096, _O_TEXT) != 0) return "no pipe";
+    if (binary) port::win32::set_binary_mode(fds[1]);
+    _write(fds[1], bytes.data(), static_cast<unsigned>(bytes.size()));
+    _close(fds[1]);
+    port::win32::set_binary_mode(fds[0]); // see exactly what went in
+    std::string out;
+    char buf[64];
+    for (int n; (n = _read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<std::size_t>(n));
+    _close(fds[0]);
+    return out;
+}
+
+TEST(Win32BinaryMode, LineEndsPassUnchanged) {
+    const std::string answer = "domain: a\r\nstatus: b\n\x1A" "end\r";
+    EXPECT_EQ(through_pipe(true, answer), answer);
+    // Without it the runtime would write CR CR LF for a server's CR LF.
+    EXPECT_NE(through_pipe(false, answer), answer);
+}
+
+TEST(Win32CommandLine, WideWordsBecomeUtf8) {
+    EXPECT_EQ(port::win32::words_from_command_line(
+                  L"whois.exe b\u00FCcher.example \"two words\" \u4F8B\u3048.jp \U0001F600"),
+              (std::vector<std::string>{"whois.exe", "b\xC3\xBC" "cher.example", "two words",
+                                        "\xE4\xBE\x8B\xE3\x81\x88.jp", "\xF0\x9F\x98\x80"}));
+}
+
+TEST(Win32Environment, ValuesAreUtf8AndEmptyIsDefined) {
+    SetEnvironmentVariableW(L"WHOIS_PORT_TEST", L"m\u00FCller");
+    EXPECT_EQ(port::get_env("WHOIS_PORT_TEST"), std::optional<std::string>("m\xC3\xBCller"));
+    SetEnvironmentVariableW(L"WHOIS_PORT_TEST", L"");
+    EXPECT_EQ(port::get_env("WHOIS_PORT_TEST"), std::optional<std::string>(""));
+    SetEnvironmentVariableW(L"WHOIS_PORT_TEST", nullptr);
+    EXPECT_EQ(port::get_env("WHOIS_PORT_TEST"), std::nullopt);
+}
+
+} // namespace
+
+#endif
