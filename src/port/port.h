@@ -91,8 +91,8 @@ Socket sock_create();
 
 // Connects to addr (network byte order) and port (host byte order), giving
 // up after the timeout. False on failure or time-out (see last_error_text()).
-// Later sends on the socket give up too when the peer takes nothing for as
-// long.
+// On POSIX, later sends on the socket give up too when the peer takes
+// nothing for as long.
 bool sock_connect(const Socket& s, std::uint32_t addr, std::uint16_t port,
                   std::chrono::milliseconds timeout);
 
