@@ -39,8 +39,6 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     int first = data[0] % (rows + 2);
     int state = first == 0 ? whois::HIDE_OFF : first == 1 ? whois::HIDE_WATCHING : 2 * (first - 2);
     int model = state;
-    // The placeholder table is empty; the model needs the real markers.
-    bool have_table = !whois::hide_strings[0].start.empty();
 
     for (std::string_view line : fuzz::pieces(fuzz::as_text(data + 1, size - 1), 2000)) {
         int before = state;
@@ -52,11 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
         if (before == whois::HIDE_WATCHING)
             FUZZ_CHECK(state == before ? hidden == 0 : state >= 0 && hidden == 1);
         if (before >= 0) FUZZ_CHECK(state == before || state == whois::HIDE_OFF);
-        if (have_table) {
-            int expected = model_step(model, line);
-            FUZZ_CHECK(hidden == expected);
-            FUZZ_CHECK(state == model);
-        }
+        int expected = model_step(model, line);
+        FUZZ_CHECK(hidden == expected);
+        FUZZ_CHECK(state == model);
     }
     return 0;
 }

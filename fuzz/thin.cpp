@@ -57,8 +57,6 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     }
     std::string out = fuzz::take_stdout();
 
-    // The placeholder shows nothing; the real lookup shows everything.
-    if (out.empty() && !answer.empty()) return 0;
     FUZZ_CHECK(out == answer);
     std::optional<std::string> expected = model(pir ? full : equals_sign, answer);
     FUZZ_CHECK(server.has_value() == expected.has_value());
