@@ -139,8 +139,10 @@ std::string describe(std::chrono::milliseconds d) {
 } // namespace
 
 std::optional<std::string> find_referral(std::string_view line) {
-    // Most lines carry no marker; only those that do are searched, and then
-    // only up to a NUL, as the markers and host names are text.
+    // Most lines carry no marker, and their first byte tells; only lines
+    // with a marker are searched, and then only up to a NUL, as the markers
+    // and host names are text.
+    if (line.empty() || (line.front() != '%' && line.front() != 'R')) return std::nullopt;
     bool referto = starts_with(line, "% referto:");
     if (!referto && !starts_with(line, "ReferralServer:")) return std::nullopt;
     line = line.substr(0, line.find('\0'));
