@@ -33,9 +33,7 @@ std::optional<std::string> model(const dialect& d, std::string_view answer) {
     return std::nullopt;
 }
 
-std::string cut_at_nul(const std::string& s) {
-    return s.substr(0, s.find('\0'));
-}
+std::string cut_at_nul(const std::string& s) { return s.substr(0, s.find('\0')); }
 
 } // namespace
 

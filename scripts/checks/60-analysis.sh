@@ -23,4 +23,9 @@ cppcheck --enable=warning,style,performance,portability --std=c++20 --language=c
   --suppress=missingIncludeSystem --suppress=useStlAlgorithm \
   --suppress=uninitMemberVar:src/port/port.h \
   src
-echo "no findings"
+echo "no analysis findings"
+
+echo "clang-format"
+git ls-files 'src/*.cpp' 'src/*.h' 'tests/unit/*.cpp' 'tests/unit/*.h' 'fuzz/*.cpp' 'fuzz/*.h' 'bench/*.cpp' |
+  xargs clang-format --dry-run --Werror
+echo "formatted"

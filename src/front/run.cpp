@@ -22,8 +22,8 @@ namespace whois {
 namespace {
 
 constexpr const char* optstring = "abBcdFg:Gh:Hi:KlLmMp:q:rRs:St:T:v:V:x";
-constexpr std::string_view ripeflags = "abBcdFGKlLmMrRSx";  // passed on, no argument
-constexpr std::string_view ripeflagsp = "gisTtvq";          // passed on with argument
+constexpr std::string_view ripeflags = "abBcdFGKlLmMrRSx"; // passed on, no argument
+constexpr std::string_view ripeflagsp = "gisTtvq";         // passed on with argument
 
 // Status after a usage error. Plain --help is a success.
 constexpr int usage_error_status = 2;
@@ -96,14 +96,22 @@ int run(const std::vector<std::string>& args) {
             if (ch == 't' || ch == 'v' || ch == 'q') no_object = true;
         } else {
             switch (ch) {
-            case 'h': server = port::optarg; break;
-            case 'p': port_text = port::optarg; break;
-            case 'H': hide_discl = HIDE_WATCHING; break;
+            case 'h':
+                server = port::optarg;
+                break;
+            case 'p':
+                port_text = port::optarg;
+                break;
+            case 'H':
+                hide_discl = HIDE_WATCHING;
+                break;
             case 'V':
                 client_tag = port::optarg; // points into words, alive for the run
                 hide_discl = HIDE_WATCHING;
                 break;
-            case 2: verb = 1; break;
+            case 2:
+                verb = 1;
+                break;
             case 1:
                 port::err_write("Version " WHOIS_VERSION ".\n\nReport bugs to " WHOIS_BUG_ADDRESS ".\n");
                 return 0;

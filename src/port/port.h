@@ -91,10 +91,9 @@ Socket sock_create();
 
 // Connects to addr (network byte order) and port (host byte order), giving
 // up after the timeout. False on failure or time-out (see last_error_text()).
-// On POSIX, later sends on the socket give up too when the peer takes
+// Later sends on the socket give up too when the peer takes
 // nothing for as long.
-bool sock_connect(const Socket& s, std::uint32_t addr, std::uint16_t port,
-                  std::chrono::milliseconds timeout);
+bool sock_connect(const Socket& s, std::uint32_t addr, std::uint16_t port, std::chrono::milliseconds timeout);
 
 // Sends the whole buffer, however many send calls it takes. Returns the
 // number of bytes sent, or -1 on failure.
@@ -102,8 +101,7 @@ long sock_write(const Socket& s, const char* buf, std::size_t len);
 
 // Per-connection read buffer behind sock_gets.
 struct LineReader {
-    explicit LineReader(const Socket& s, std::chrono::milliseconds idle)
-        : fd(s.get()), idle_timeout(idle) {}
+    explicit LineReader(const Socket& s, std::chrono::milliseconds idle) : fd(s.get()), idle_timeout(idle) {}
     sock_t fd;
     std::chrono::milliseconds idle_timeout; // longest wait for the next byte
     bool timed_out = false;                 // the answer ended by the idle limit

@@ -54,9 +54,7 @@ bool wait_for(int fd, short events, std::chrono::milliseconds timeout) {
 
 } // namespace
 
-std::vector<std::string> command_line(int argc, char** argv) {
-    return {argv, argv + argc};
-}
+std::vector<std::string> command_line(int argc, char** argv) { return {argv, argv + argc}; }
 
 std::optional<std::string> get_env(const char* name) {
     const char* v = std::getenv(name);
@@ -94,8 +92,7 @@ std::optional<std::uint32_t> resolve_ipv4(const std::string& host) {
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* res = nullptr;
-    if (::getaddrinfo(host.c_str(), nullptr, &hints, &res) != 0 || res == nullptr)
-        return std::nullopt;
+    if (::getaddrinfo(host.c_str(), nullptr, &hints, &res) != 0 || res == nullptr) return std::nullopt;
     std::uint32_t addr = reinterpret_cast<sockaddr_in*>(res->ai_addr)->sin_addr.s_addr;
     ::freeaddrinfo(res);
     return addr;

@@ -1,5 +1,7 @@
 // Win32 backend of the port layer: Windows Sockets and the console.
+// winsock2.h must come before windows.h.
 #include <winsock2.h>
+
 #include <windows.h>
 
 #include <cstdlib>
@@ -94,7 +96,8 @@ bool wait_for(SOCKET fd, bool for_write, std::chrono::milliseconds timeout) {
     FD_SET(fd, &failed); // a refused connect is reported here
     long long ms = timeout.count();
     timeval tv{static_cast<long>(ms / 1000), static_cast<long>(ms % 1000 * 1000)};
-    int r = for_write ? ::select(0, nullptr, &ready, &failed, &tv) : ::select(0, &ready, nullptr, nullptr, &tv);
+    int r =
+        for_write ? ::select(0, nullptr, &ready, &failed, &tv) : ::select(0, &ready, nullptr, nullptr, &tv);
     return r != 0; // on failure, let the following call report it
 }
 
@@ -207,9 +210,12 @@ bool sock_connect(const Socket& s, std::uint32_t addr, std::uint16_t port,
         save_error();
         return false;
     }
-    // Reads wait with select(); writes stay blocking.
+    // Reads wait with select(); writes stay blocking, but a peer that stops
+    // reading cannot hold a send longer than the connect timeout.
     nonblocking = 0;
     ::ioctlsocket(fd, FIONBIO, &nonblocking);
+    DWORD send_ms = static_cast<DWORD>(timeout.count());
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&send_ms), sizeof send_ms);
     return true;
 }
 

@@ -18,7 +18,7 @@ bool is_ripe_server(std::string_view server);
 std::string queryformat(std::string_view server, std::string_view flags, std::string_view object);
 
 // Runs the lookup from this designator on, referrals included.
-int handle_query(std::string_view designator, const std::optional<std::string>& port,
-                 std::string object, std::string_view flags);
+int handle_query(std::string_view designator, const std::optional<std::string>& port, std::string object,
+                 std::string_view flags);
 
 } // namespace whois

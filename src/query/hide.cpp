@@ -42,10 +42,6 @@ const std::array<hide_row, 33> hide_strings{{
 
 namespace {
 
-bool begins_with(std::string_view line, std::string_view marker) {
-    return line.substr(0, marker.size()) == marker;
-}
-
 // LF, CR LF or NUL first: the line a marker-less disclaimer ends at.
 bool is_empty_line(std::string_view line) {
     return line.empty() || line.front() == '\n' || line.front() == '\r' || line.front() == '\0';
@@ -56,7 +52,7 @@ bool is_empty_line(std::string_view line) {
 int hide_line(int& hide_state, std::string_view line) {
     if (hide_state == HIDE_WATCHING) {
         for (std::size_t r = 0; r < hide_strings.size(); ++r) {
-            if (begins_with(line, hide_strings[r].start)) {
+            if (line.starts_with(hide_strings[r].start)) {
                 hide_state = static_cast<int>(2 * r);
                 return 1;
             }
@@ -72,7 +68,7 @@ int hide_line(int& hide_state, std::string_view line) {
         hide_state = HIDE_OFF;
         return 0; // the empty line that closes the notice stays
     }
-    if (begins_with(line, end)) hide_state = HIDE_OFF;
+    if (line.starts_with(end)) hide_state = HIDE_OFF;
     return 1;
 }
 

@@ -15,7 +15,8 @@ host_port split_server_port(std::string_view d) {
     if (!d.empty() && d.front() == '[' && close != std::string_view::npos) {
         host = d.substr(1, close - 1);
         std::size_t colon = d.find(':', close);
-        if (colon != std::string_view::npos && colon + 1 < d.size()) r.port = std::string(d.substr(colon + 1));
+        if (colon != std::string_view::npos && colon + 1 < d.size())
+            r.port = std::string(d.substr(colon + 1));
     } else {
         std::size_t first = d.find(':');
         if (first != std::string_view::npos && d.find(':', first + 1) == std::string_view::npos) {
@@ -70,10 +71,6 @@ port::Socket openconn(const std::string& host, const std::optional<std::string>&
 
 namespace {
 
-bool starts_with(std::string_view line, std::string_view prefix) {
-    return line.substr(0, prefix.size()) == prefix;
-}
-
 bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 std::string_view skip_space(std::string_view s) {
@@ -97,14 +94,14 @@ std::optional<std::string> referto_referral(std::string_view line) {
     const std::string_view literals[] = {"whois", "-h"};
     for (std::string_view lit : literals) {
         s = skip_space(s);
-        if (!starts_with(s, lit)) return std::nullopt;
+        if (!s.starts_with(lit)) return std::nullopt;
         s.remove_prefix(lit.size());
     }
     s = skip_space(s);
     std::string_view host = take_word(s, 255);
     if (host.empty()) return std::nullopt;
     s = skip_space(s);
-    if (!starts_with(s, "-p")) return std::nullopt;
+    if (!s.starts_with("-p")) return std::nullopt;
     s.remove_prefix(2);
     s = skip_space(s);
     std::string_view port = take_word(s, 15);
@@ -131,20 +128,21 @@ std::optional<std::string> referralserver_referral(std::string_view line) {
     return std::string(candidate.substr(0, end));
 }
 
-std::string describe(std::chrono::milliseconds d) {
-    if (d.count() % 1000 == 0) return std::to_string(d.count() / 1000) + " seconds";
-    return std::to_string(d.count()) + " milliseconds";
-}
-
 } // namespace
+
+void err_idle(std::chrono::milliseconds idle) {
+    std::string wait = idle.count() % 1000 == 0 ? std::to_string(idle.count() / 1000) + " seconds"
+                                                : std::to_string(idle.count()) + " milliseconds";
+    err_quit("Timed out: the server sent nothing for " + wait + ".");
+}
 
 std::optional<std::string> find_referral(std::string_view line) {
     // Most lines carry no marker, and their first byte tells; only lines
     // with a marker are searched, and then only up to a NUL, as the markers
     // and host names are text.
     if (line.empty() || (line.front() != '%' && line.front() != 'R')) return std::nullopt;
-    bool referto = starts_with(line, "% referto:");
-    if (!referto && !starts_with(line, "ReferralServer:")) return std::nullopt;
+    bool referto = line.starts_with("% referto:");
+    if (!referto && !line.starts_with("ReferralServer:")) return std::nullopt;
     line = line.substr(0, line.find('\0'));
     if (referto) return referto_referral(line);
     return referralserver_referral(line);
@@ -174,10 +172,9 @@ std::optional<std::string> do_query(const port::Socket& s, std::string_view quer
         port::out_write(std::string_view(line, n + 1));
     }
 
-    if (reader.timed_out) {
-        err_quit("Timed out: the server sent nothing for " + describe(idle) + ".");
-    }
-    if (hide >= 0) err_quit("Catastrophic error: disclaimer text has been changed.\nPlease upgrade this program.\n");
+    if (reader.timed_out) err_idle(idle);
+    if (hide >= 0)
+        err_quit("Catastrophic error: disclaimer text has been changed.\nPlease upgrade this program.\n");
     return referral;
 }
 

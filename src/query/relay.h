@@ -27,6 +27,9 @@ host_port split_server_port(std::string_view designator);
 port::Socket openconn(const std::string& host, const std::optional<std::string>& port,
                       std::chrono::milliseconds timeout = limits::connect_timeout);
 
+// Ends the run for an answer that stayed silent past the idle limit.
+[[noreturn]] void err_idle(std::chrono::milliseconds idle);
+
 // Finds a referral in one response line, or nothing.
 std::optional<std::string> find_referral(std::string_view line);
 

@@ -10,7 +10,7 @@ namespace whois {
 inline constexpr int HIDE_OFF = -2;
 inline constexpr int HIDE_WATCHING = -1;
 
-inline int hide_discl = HIDE_OFF;            // initial hide state of every answer
+inline int hide_discl = HIDE_OFF;             // initial hide state of every answer
 inline std::string_view client_tag = "Tq1.0"; // sent to RIPE-style servers
 inline int verb = 0;                          // --verbose
 

@@ -8,10 +8,6 @@ namespace whois {
 
 namespace {
 
-bool begins_with(std::string_view line, std::string_view marker) {
-    return line.substr(0, marker.size()) == marker;
-}
-
 // The registrar's server from a server line: after the dialect's colon,
 // leading blanks skipped, up to the line end (or a blank, where that ends it).
 std::string thin_value(const thin_dialect& d, std::string_view line) {
@@ -27,16 +23,11 @@ std::string thin_value(const thin_dialect& d, std::string_view line) {
     return std::string(line.substr(from, to == std::string_view::npos ? to : to - from));
 }
 
-std::string wait_text(std::chrono::milliseconds d) {
-    if (d.count() % 1000 == 0) return std::to_string(d.count() / 1000) + " seconds";
-    return std::to_string(d.count()) + " milliseconds";
-}
-
 // Asks the registry, shows its answer exactly as sent (line ends and all)
 // and returns the registrar's server it names. A disclaimer left open at
 // the end is no error here: only the server line matters.
-std::optional<std::string> thin_query(const port::Socket& s, const thin_dialect& d,
-                                      std::string_view object, std::chrono::milliseconds idle) {
+std::optional<std::string> thin_query(const port::Socket& s, const thin_dialect& d, std::string_view object,
+                                      std::chrono::milliseconds idle) {
     int hide = hide_discl;
     thin_scan scan;
 
@@ -52,15 +43,15 @@ std::optional<std::string> thin_query(const port::Socket& s, const thin_dialect&
         thin_scan_line(scan, d, text); // also when the line is hidden
         if (hide_line(hide, text) == 0) port::out_write(text);
     }
-    if (reader.timed_out) err_quit("Timed out: the server sent nothing for " + wait_text(idle) + ".");
+    if (reader.timed_out) err_idle(idle);
     return scan.server;
 }
 
 } // namespace
 
 void thin_scan_line(thin_scan& scan, const thin_dialect& d, std::string_view line) {
-    if (scan.state == 0 && begins_with(line, d.record_start)) scan.state = 1;
-    if (scan.state == 1 && begins_with(line, d.server_line)) {
+    if (scan.state == 0 && line.starts_with(d.record_start)) scan.state = 1;
+    if (scan.state == 1 && line.starts_with(d.server_line)) {
         scan.server = thin_value(d, line);
         scan.state = 2;
     }

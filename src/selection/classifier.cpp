@@ -85,8 +85,10 @@ bool scan_lu(std::string_view s, std::size_t& i, std::uint32_t& out) {
         v = v * 10 + static_cast<std::uint64_t>(s[i] - '0');
         if (v > ulong_max) v = ulong_max + 1; // saturate: out of range either way
     }
-    if (v > ulong_max) out = static_cast<std::uint32_t>(ulong_max);
-    else out = negative ? static_cast<std::uint32_t>(0 - v) : static_cast<std::uint32_t>(v);
+    if (v > ulong_max)
+        out = static_cast<std::uint32_t>(ulong_max);
+    else
+        out = negative ? static_cast<std::uint32_t>(0 - v) : static_cast<std::uint32_t>(v);
     return true;
 }
 
@@ -163,7 +165,9 @@ std::string_view whichwhois(std::string_view object) {
 
     // 1. IPv6, or an AS number followed by a colon (AS123:AS-FOO).
     if (object.find(':') != std::string_view::npos) {
-        if (as_prefix) return object.size() > 2 && isasciidigit(object[2]) ? whereas(read_as16(object.substr(2))) : desig_default;
+        if (as_prefix)
+            return object.size() > 2 && isasciidigit(object[2]) ? whereas(read_as16(object.substr(2)))
+                                                                : desig_default;
         return ipv6_server(object);
     }
 
@@ -172,7 +176,8 @@ std::string_view whichwhois(std::string_view object) {
 
     // 3. A plain word: an AS number or a Network Solutions handle.
     if (object.find_first_of(".-") == std::string_view::npos) {
-        if (as_prefix && object.size() > 2 && (isasciidigit(object[2]) || object[2] == ' ')) return whereas(read_as16(object.substr(2)));
+        if (as_prefix && object.size() > 2 && (isasciidigit(object[2]) || object[2] == ' '))
+            return whereas(read_as16(object.substr(2)));
         if (!object.empty() && object[0] == '!') return servers::networksolutions;
         return desig_unknown_kind;
     }

@@ -14,8 +14,8 @@ inline constexpr std::string_view afrinic = "whois.afrinic.net";
 inline constexpr std::string_view lacnic = "whois.lacnic.net";
 
 // Registries of address space and AS numbers beyond the five regional ones.
-inline constexpr std::string_view aunic = "whois.aunic.net";       // handles ending in -ar
-inline constexpr std::string_view v6nic = "whois.v6nic.net";       // 43.0.0.0/8
+inline constexpr std::string_view aunic = "whois.aunic.net";              // handles ending in -ar
+inline constexpr std::string_view v6nic = "whois.v6nic.net";              // 43.0.0.0/8
 inline constexpr std::string_view ntt_rwhois = "rwhois.gin.ntt.net:4321"; // RWhois, not port 43
 
 // Routing registries and the old IPv6 test network.
@@ -85,7 +85,7 @@ inline constexpr std::string_view ac_za = "whois.ac.za";
 inline constexpr std::string_view gov_za = "whois.gov.za";
 
 // Registries shared by several country-code domains.
-inline constexpr std::string_view adamsnames = "whois.adamsnames.tc"; // .gd .ms .tc .vg
+inline constexpr std::string_view adamsnames = "whois.adamsnames.tc";      // .gd .ms .tc .vg
 inline constexpr std::string_view channelisles = "whois.channelisles.net"; // .gg .je
 
 // Country-code domains (servers that other rules single out stand above).

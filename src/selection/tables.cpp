@@ -16,6 +16,8 @@ constexpr std::uint32_t bits(unsigned n) { return prefix_mask(n); }
 
 } // namespace
 
+// The tables keep one row a line, aligned by hand.
+// clang-format off
 constexpr std::array<key_server, 324> tld_serv{{
     // Second-level zones of one registry under .com and .net.
     {".br.com", servers::centralnic},
@@ -664,6 +666,7 @@ constexpr std::array<as32_range, 5> as32_assign{{
     {327680, 393215, servers::afrinic}, // 5.0 - 5.65535
     {393216, 458751, servers::arin},    // 6.0 - 6.65535
 }};
+// clang-format on
 
 // A short initialiser list would leave empty rows at the end.
 static_assert(!tld_serv.back().server.empty() && !nic_handles.back().server.empty() &&

@@ -19,7 +19,9 @@ std::string show(std::string_view d) {
     return "code " + std::to_string(designator_code(d));
 }
 
-std::string show_result(std::string_view d) { return show(designator_code(d) == DESIG_WEB_ONLY ? web_only : d); }
+std::string show_result(std::string_view d) {
+    return show(designator_code(d) == DESIG_WEB_ONLY ? web_only : d);
+}
 
 struct Case {
     std::string_view object;
@@ -42,11 +44,11 @@ TEST(Classifier, ObjectsReachTheirServer) {
         {"2610:01ff::", s::arin},
         {"2610:0200::", desig_unknown_alloc},
         {"3ffe:0001::", s::sixbone},
-        {"0x2001:0X0db8::", s::apnic},           // strtol takes a 0x prefix
-        {" 2001:db8::", s::apnic},               // and leading white space
-        {"-dffe:0::", desig_6to4},               // -0xdffe * 65536 wraps to 0x20020000
-        {"123456789:20020000::", desig_teredo},  // clamped to 0x7fffffff, sum wraps
-        {"-123456789:20020000::", desig_6to4},   // clamped to -0x80000000
+        {"0x2001:0X0db8::", s::apnic},          // strtol takes a 0x prefix
+        {" 2001:db8::", s::apnic},              // and leading white space
+        {"-dffe:0::", desig_6to4},              // -0xdffe * 65536 wraps to 0x20020000
+        {"123456789:20020000::", desig_teredo}, // clamped to 0x7fffffff, sum wraps
+        {"-123456789:20020000::", desig_6to4},  // clamped to -0x80000000
         {"AS123:AS-FOO", s::arin},
         {"as1200:x", s::ripe},
         {"AS65536:x", desig_unknown_alloc},
@@ -60,11 +62,11 @@ TEST(Classifier, ObjectsReachTheirServer) {
         {"aS1200", s::ripe},
         {"as 1200", s::ripe},
         {"as  +1200", s::ripe},
-        {"AS66736", s::ripe},       // 66736 - 65536
-        {"AS4294968496", s::ripe},  // digits past 32 bits wrap; the low 16 bits stay 1200
+        {"AS66736", s::ripe},      // 66736 - 65536
+        {"AS4294968496", s::ripe}, // digits past 32 bits wrap; the low 16 bits stay 1200
         {"AS65536", desig_unknown_alloc},
         {"as foo", desig_unknown_alloc},
-        {"as\t1200", desig_unknown_kind},  // a tab is not the blank of two operands
+        {"as\t1200", desig_unknown_kind}, // a tab is not the blank of two operands
         {"AS", desig_unknown_kind},
         {"ASX", desig_unknown_kind},
         {"!ABC123", s::networksolutions},
@@ -84,7 +86,7 @@ TEST(Classifier, ObjectsReachTheirServer) {
         {"192.0.2.1", s::arin},
         {"192.0.2.0/24", s::arin},
         {"1.2.3.4/", s::arin},
-        {" 192. 0.2.1", s::arin},       // %lu skips white space before a number
+        {" 192. 0.2.1", s::arin}, // %lu skips white space before a number
         {"+192.0.2.1", s::arin},
         {"-0.0.0.1", s::arin},          // strtoul reads -0 as 0
         {"-4294967295.0.0.1", s::arin}, // and -4294967295 as 1 with a 32-bit long

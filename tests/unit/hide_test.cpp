@@ -64,8 +64,8 @@ TEST(HideLine, StepsThroughTheStates) {
 
 TEST(HideLine, HidesOnlyTheFirstDisclaimerOfAnAnswer) {
     const char* answer[] = {
-        "Domain: a\n", "NOTICE AND TERMS OF USE: You\n", "text\n", "\n",
-        "NOTICE AND TERMS OF USE: You\n", "text\n",
+        "Domain: a\n", "NOTICE AND TERMS OF USE: You\n", "text\n",
+        "\n",          "NOTICE AND TERMS OF USE: You\n", "text\n",
     };
     std::string shown;
     int state = HIDE_WATCHING;

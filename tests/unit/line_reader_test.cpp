@@ -70,7 +70,8 @@ TEST(SockGets, MatchesByteAtATimeReader) {
             std::size_t off = 0;
             while (off < data.size()) {
                 std::size_t n = std::min<std::size_t>(1 + wrng() % 5000, data.size() - off);
-                ASSERT_EQ(::write(static_cast<int>(p.theirs.get()), data.data() + off, n), static_cast<ssize_t>(n));
+                ASSERT_EQ(::write(static_cast<int>(p.theirs.get()), data.data() + off, n),
+                          static_cast<ssize_t>(n));
                 off += n;
             }
             p.theirs = port::Socket();

@@ -15,7 +15,9 @@ using namespace whois;
 
 #ifdef _WIN32
 // The runtime's call changes the process environment too; "NAME=" removes.
-int setenv(const char* name, const char* value, int) { return _putenv((std::string(name) + "=" + value).c_str()); }
+int setenv(const char* name, const char* value, int) {
+    return _putenv((std::string(name) + "=" + value).c_str());
+}
 int unsetenv(const char* name) { return _putenv((std::string(name) + "=").c_str()); }
 #endif
 
@@ -23,8 +25,10 @@ int unsetenv(const char* name) { return _putenv((std::string(name) + "=").c_str(
 class LangScope {
 public:
     explicit LangScope(const char* value) {
-        if (value) setenv("LANG", value, 1);
-        else unsetenv("LANG");
+        if (value)
+            setenv("LANG", value, 1);
+        else
+            unsetenv("LANG");
     }
     ~LangScope() { unsetenv("LANG"); }
 };

@@ -51,9 +51,7 @@ std::string relay_until_idle(const std::string& sent) {
     return shown;
 }
 
-TEST(RelayIdleLimit, ServerThatNeverAnswers) {
-    EXPECT_EQ(relay_until_idle(""), "");
-}
+TEST(RelayIdleLimit, ServerThatNeverAnswers) { EXPECT_EQ(relay_until_idle(""), ""); }
 
 TEST(RelayIdleLimit, ServerThatStopsInTheMiddleOfALine) {
     EXPECT_EQ(relay_until_idle("whole line\r\nhalf a li"), "whole line\nhalf a li\n");

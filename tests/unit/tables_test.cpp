@@ -30,21 +30,25 @@ Counts count_by_server(const Table& table) {
 }
 
 std::string v4(std::uint32_t a) {
-    return std::to_string(a >> 24) + '.' + std::to_string(a >> 16 & 255) + '.' + std::to_string(a >> 8 & 255) + '.' +
-           std::to_string(a & 255);
+    return std::to_string(a >> 24) + '.' + std::to_string(a >> 16 & 255) + '.' +
+           std::to_string(a >> 8 & 255) + '.' + std::to_string(a & 255);
 }
 
 std::string v4(const ipv4_block& b) { return v4(b.prefix) + '/' + std::to_string(std::popcount(b.mask)); }
 
 // Row a covers row b: every address of b is in a.
-bool covers(const ipv4_block& a, const ipv4_block& b) { return (a.mask & ~b.mask) == 0 && (b.prefix & a.mask) == a.prefix; }
+bool covers(const ipv4_block& a, const ipv4_block& b) {
+    return (a.mask & ~b.mask) == 0 && (b.prefix & a.mask) == a.prefix;
+}
 
 bool covers(const ipv6_block& a, const ipv6_block& b) {
     return a.prefix_len <= b.prefix_len && (b.prefix & prefix_mask(a.prefix_len)) == a.prefix;
 }
 
 template <typename Range>
-bool covers_range(const Range& a, const Range& b) { return a.low <= b.low && b.high <= a.high; }
+bool covers_range(const Range& a, const Range& b) {
+    return a.low <= b.low && b.high <= a.high;
+}
 
 bool has_upper(std::string_view k) {
     return std::any_of(k.begin(), k.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
@@ -67,9 +71,11 @@ TEST(Tables, RowsArePresentAndCodesBelongToTheirTable) {
         }
     }
     for (const auto& r : nic_handles) EXPECT_TRUE(is_host_designator(r.server)) << r.key;
-    for (const auto& r : ip_assign) EXPECT_TRUE(is_host_designator(r.server) || r.server == desig_unknown_alloc) << v4(r);
+    for (const auto& r : ip_assign)
+        EXPECT_TRUE(is_host_designator(r.server) || r.server == desig_unknown_alloc) << v4(r);
     for (const auto& r : ip6_assign)
-        EXPECT_TRUE(is_host_designator(r.server) || r.server == desig_6to4 || r.server == desig_teredo) << r.prefix;
+        EXPECT_TRUE(is_host_designator(r.server) || r.server == desig_6to4 || r.server == desig_teredo)
+            << r.prefix;
     for (const auto& r : as_assign) EXPECT_TRUE(is_host_designator(r.server)) << r.low;
     for (const auto& r : as32_assign) EXPECT_TRUE(is_host_designator(r.server)) << r.low;
 }
@@ -98,12 +104,14 @@ TEST(Tables, DomainKeyOrder) {
         EXPECT_EQ(last_label(key(i)), i < 17 ? ".com" : ".net") << key(i);
         EXPECT_EQ(tld_serv[i].server, s::centralnic) << key(i);
     }
-    const std::vector<std::string_view> core{".com", "*.net", ".net", "*.org", "*.org", ".org",
-                                             ".edu", ".gov", ".int", ".mil", "e164.arpa", ".arpa"};
+    const std::vector<std::string_view> core{".com", "*.net", ".net", "*.org", "*.org",     ".org",
+                                             ".edu", ".gov",  ".int", ".mil",  "e164.arpa", ".arpa"};
     for (std::size_t i = 0; i < core.size(); ++i) {
         std::string_view k = key(20 + i), want = core[i];
-        if (want[0] == '*') EXPECT_TRUE(labels(k) == 2 && last_label(k) == want.substr(1)) << k;
-        else EXPECT_EQ(k, want);
+        if (want[0] == '*')
+            EXPECT_TRUE(labels(k) == 2 && last_label(k) == want.substr(1)) << k;
+        else
+            EXPECT_EQ(k, want);
     }
     // Then generic and country-code keys, each group in alphabetical order
     // (".ax" before ".aw"), a country's zones right before its own key.
@@ -117,7 +125,9 @@ TEST(Tables, DomainKeyOrder) {
         std::string_view k = key(i);
         if (labels(k) == 1) {
             // Swapped so that a plain sort accepts ".ax" before ".aw".
-            country.emplace_back(k == ".ax" ? std::string_view(".aw") : k == ".aw" ? std::string_view(".ax") : k);
+            country.emplace_back(k == ".ax"   ? std::string_view(".aw")
+                                 : k == ".aw" ? std::string_view(".ax")
+                                              : k);
             continue;
         }
         std::size_t j = i;
@@ -163,8 +173,10 @@ TEST(Tables, SharedAndDistinctServers) {
     };
     for (const auto& [server, keys] : keys_of) {
         auto it = shared.find(server);
-        if (it != shared.end()) EXPECT_EQ(keys, it->second) << server;
-        else EXPECT_EQ(keys.size(), 1u) << server << " serves " << *keys.begin() << " and more";
+        if (it != shared.end())
+            EXPECT_EQ(keys, it->second) << server;
+        else
+            EXPECT_EQ(keys.size(), 1u) << server << " serves " << *keys.begin() << " and more";
     }
     EXPECT_NE(whichwhois("x-ar"), whichwhois("x.au"));
     EXPECT_NE(whichwhois("x-lrms"), whichwhois("x.info"));
@@ -186,22 +198,31 @@ TEST(Tables, RipeStyleServers) {
     std::set<std::string_view> ripe_style;
     for (std::string_view server : all)
         if (is_ripe_server(server)) ripe_style.insert(server);
-    EXPECT_EQ(ripe_style, (std::set<std::string_view>{s::ripe, s::apnic, s::afrinic, s::sixbone, s::telstra, s::fr,
-                                                       s::ru, s::si, s::ug, s::ir, s::ck, s::lu}));
+    EXPECT_EQ(ripe_style, (std::set<std::string_view>{s::ripe, s::apnic, s::afrinic, s::sixbone, s::telstra,
+                                                      s::fr, s::ru, s::si, s::ug, s::ir, s::ck, s::lu}));
 }
 
 TEST(Tables, Ipv4Blocks) {
     for (std::size_t i = 0; i < ip_assign.size(); ++i) {
         const ipv4_block& r = ip_assign[i];
-        EXPECT_EQ(r.mask, prefix_mask(static_cast<unsigned>(std::popcount(r.mask)))) << v4(r) << ": mask not contiguous";
+        EXPECT_EQ(r.mask, prefix_mask(static_cast<unsigned>(std::popcount(r.mask))))
+            << v4(r) << ": mask not contiguous";
         EXPECT_EQ(r.prefix & ~r.mask, 0u) << v4(r) << ": prefix bits outside the mask";
         for (std::size_t j = i + 1; j < ip_assign.size(); ++j)
             EXPECT_FALSE(covers(r, ip_assign[j])) << v4(r) << " hides " << v4(ip_assign[j]);
     }
-    EXPECT_EQ(count_by_server(ip_assign),
-              (Counts{{s::ripe, 50}, {s::krnic, 39}, {s::jpnic, 35}, {s::afrinic, 18}, {s::twnic, 16},
-                      {s::apnic, 14}, {s::arin, 11}, {s::br, 5}, {s::lacnic, 4}, {desig_unknown_alloc, 2},
-                      {s::v6nic, 1}, {s::ntt_rwhois, 1}}));
+    EXPECT_EQ(count_by_server(ip_assign), (Counts{{s::ripe, 50},
+                                                  {s::krnic, 39},
+                                                  {s::jpnic, 35},
+                                                  {s::afrinic, 18},
+                                                  {s::twnic, 16},
+                                                  {s::apnic, 14},
+                                                  {s::arin, 11},
+                                                  {s::br, 5},
+                                                  {s::lacnic, 4},
+                                                  {desig_unknown_alloc, 2},
+                                                  {s::v6nic, 1},
+                                                  {s::ntt_rwhois, 1}}));
     EXPECT_EQ(v4(ip_assign.front()), "24.132.0.0/14");
 }
 
@@ -261,7 +282,8 @@ TEST(Tables, Ipv4Skeleton) {
     std::vector<Counts> inside(skeleton.size());
     for (const auto& r : ip_assign) {
         if (std::popcount(r.mask) <= 8) continue;
-        auto first = std::find_if(skeleton.begin(), skeleton.end(), [&](const ipv4_block* k) { return covers(*k, r); });
+        auto first = std::find_if(skeleton.begin(), skeleton.end(),
+                                  [&](const ipv4_block* k) { return covers(*k, r); });
         ASSERT_NE(first, skeleton.end()) << v4(r) << " lies in no wide row";
         ++inside[static_cast<std::size_t>(first - skeleton.begin())][r.server];
     }
@@ -278,7 +300,8 @@ TEST(Tables, Ipv6Blocks) {
         EXPECT_TRUE(r.prefix_len >= 12 && r.prefix_len <= 32) << std::hex << r.prefix;
         EXPECT_EQ(r.prefix & ~prefix_mask(r.prefix_len), 0u) << std::hex << r.prefix;
         for (std::size_t j = i + 1; j < ip6_assign.size(); ++j)
-            EXPECT_FALSE(covers(r, ip6_assign[j])) << std::hex << r.prefix << " hides " << ip6_assign[j].prefix;
+            EXPECT_FALSE(covers(r, ip6_assign[j]))
+                << std::hex << r.prefix << " hides " << ip6_assign[j].prefix;
     }
 }
 
@@ -287,7 +310,8 @@ TEST(Tables, AsRanges) {
         const as_range& r = as_assign[i];
         EXPECT_LE(r.low, r.high) << r.low;
         for (std::size_t j = i + 1; j < as_assign.size(); ++j)
-            EXPECT_FALSE(covers_range(r, as_assign[j])) << r.low << "-" << r.high << " hides " << as_assign[j].low;
+            EXPECT_FALSE(covers_range(r, as_assign[j]))
+                << r.low << "-" << r.high << " hides " << as_assign[j].low;
         // Every range but the last two lies inside the catch-all.
         EXPECT_TRUE(i + 2 >= as_assign.size() || covers_range(as_assign.back(), r)) << r.low;
         if (r.server == s::jpnic || r.server == s::krnic) {
@@ -295,8 +319,14 @@ TEST(Tables, AsRanges) {
             EXPECT_LE(r.high - r.low + 1, 50) << r.low;
         }
     }
-    EXPECT_EQ(count_by_server(as_assign), (Counts{{s::ripe, 22}, {s::krnic, 9}, {s::apnic, 7}, {s::jpnic, 5},
-                                                  {s::milnic, 4}, {s::afrinic, 3}, {s::lacnic, 2}, {s::arin, 1}}));
+    EXPECT_EQ(count_by_server(as_assign), (Counts{{s::ripe, 22},
+                                                  {s::krnic, 9},
+                                                  {s::apnic, 7},
+                                                  {s::jpnic, 5},
+                                                  {s::milnic, 4},
+                                                  {s::afrinic, 3},
+                                                  {s::lacnic, 2},
+                                                  {s::arin, 1}}));
     EXPECT_EQ(as_assign[0].low, 306);
     EXPECT_EQ(as_assign[1].low, 379);
     EXPECT_EQ(as_assign[as_assign.size() - 2].low, 40960);

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+// winsock2.h must come before windows.h.
 #include <winsock2.h>
+
 #include <windows.h>
 
 #include <fcntl.h>
@@ -65,7 +67,8 @@ std::string through_pipe(bool binary, const std::string& bytes) {
 }
 
 TEST(Win32BinaryMode, LineEndsPassUnchanged) {
-    const std::string answer = "domain: a\r\nstatus: b\n\x1A" "end\r";
+    const std::string answer = "domain: a\r\nstatus: b\n\x1A"
+                               "end\r";
     EXPECT_EQ(through_pipe(true, answer), answer);
     // Without it the runtime would write CR CR LF for a server's CR LF.
     EXPECT_NE(through_pipe(false, answer), answer);
@@ -74,8 +77,10 @@ TEST(Win32BinaryMode, LineEndsPassUnchanged) {
 TEST(Win32CommandLine, WideWordsBecomeUtf8) {
     EXPECT_EQ(port::win32::words_from_command_line(
                   L"whois.exe b\u00FCcher.example \"two words\" \u4F8B\u3048.jp \U0001F600"),
-              (std::vector<std::string>{"whois.exe", "b\xC3\xBC" "cher.example", "two words",
-                                        "\xE4\xBE\x8B\xE3\x81\x88.jp", "\xF0\x9F\x98\x80"}));
+              (std::vector<std::string>{"whois.exe",
+                                        "b\xC3\xBC"
+                                        "cher.example",
+                                        "two words", "\xE4\xBE\x8B\xE3\x81\x88.jp", "\xF0\x9F\x98\x80"}));
 }
 
 TEST(Win32Environment, ValuesAreUtf8AndEmptyIsDefined) {
