@@ -53,15 +53,15 @@ int getopt(int argc, char* const argv[], const char* optstring) {
     }
 
     optopt = static_cast<unsigned char>(*place++);
-    const char* spec = optopt == ':' ? nullptr : std::strchr(optstring, optopt);
-    if (optopt == '\0') spec = nullptr; // strchr would find the terminator
-    if (spec == nullptr) {
+    const char* entry = optopt == ':' ? nullptr : std::strchr(optstring, optopt);
+    if (optopt == '\0') entry = nullptr; // strchr would find the terminator
+    if (entry == nullptr) {
         if (optopt == '-') return -1; // a lone "-" or "-a-b": first operand
         if (*place == '\0') ++optind;
         if (opterr != 0 && optstring[0] != ':') diagnose("illegal option", optopt);
         return '?';
     }
-    if (spec[1] != ':') {
+    if (entry[1] != ':') {
         optarg = nullptr;
         if (*place == '\0') ++optind;
         return optopt;

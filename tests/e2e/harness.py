@@ -81,8 +81,8 @@ class Case:
 class Server:
     """One scripted WHOIS server in a background thread."""
 
-    def __init__(self, spec: Serve, address: str = "127.0.0.1", port: int = 0):
-        self.spec = spec
+    def __init__(self, behaviour: Serve, address: str = "127.0.0.1", port: int = 0):
+        self.behaviour = behaviour
         self.queries: list[bytes] = []
         self._sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
         self._sock.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
@@ -124,26 +124,26 @@ class Server:
         return data
 
     def _serve(self, conn: socket.socket) -> None:
-        spec = self.spec
+        behaviour = self.behaviour
         try:
-            if spec.mode == "close":
+            if behaviour.mode == "close":
                 return
             query = self._read_query(conn)
             with self._lock:
                 self.queries.append(query)
-            if spec.mode == "silent":
-                self._stop.wait(spec.hold)
+            if behaviour.mode == "silent":
+                self._stop.wait(behaviour.hold)
                 return
-            reply = spec.reply(query) if callable(spec.reply) else spec.reply
+            reply = behaviour.reply(query) if callable(behaviour.reply) else behaviour.reply
             pieces = [reply] if isinstance(reply, (bytes, bytearray)) else reply
             conn.settimeout(RUN_SECONDS)
             for piece in pieces:
-                step = spec.chunk or len(piece) or 1
+                step = behaviour.chunk or len(piece) or 1
                 for i in range(0, len(piece), step):
                     conn.sendall(piece[i:i + step])
-                    if spec.delay:
-                        time.sleep(spec.delay)
-            if spec.mode == "reset":
+                    if behaviour.delay:
+                        time.sleep(behaviour.delay)
+            if behaviour.mode == "reset":
                 time.sleep(0.1)  # let the data leave before the reset
                 conn.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, b"\x01\x00\x00\x00\x00\x00\x00\x00")
             else:
@@ -254,19 +254,19 @@ def start_servers(case: Case) -> dict[str, Server]:
     if case.netns:
         setup_namespace()
         names = {}
-        for i, (name, spec) in enumerate(case.servers.items()):
+        for i, (name, behaviour) in enumerate(case.servers.items()):
             addr = f"127.0.1.{i + 1}"
-            servers[name] = Server(spec, addr, spec.port)
+            servers[name] = Server(behaviour, addr, behaviour.port)
             names[name] = addr
         write_hosts(names)
     else:
-        for name, spec in case.servers.items():
-            servers[name] = Server(spec)
+        for name, behaviour in case.servers.items():
+            servers[name] = Server(behaviour)
     # Placeholders in replies refer to other servers' ports.
     for srv in servers.values():
-        reply = srv.spec.reply
+        reply = srv.behaviour.reply
         if isinstance(reply, bytes) and b"{" in reply:
-            srv.spec = dataclasses.replace(srv.spec, reply=_fill(reply, servers))
+            srv.behaviour = dataclasses.replace(srv.behaviour, reply=_fill(reply, servers))
     return servers
 
 
