@@ -16,7 +16,7 @@ namespace whois {
 
 const std::array<std::string_view, 16> ripe_servers = {
     servers::ripe,    servers::apnic,     servers::afrinic, servers::arin_rr, servers::sixbone, servers::radb,
-    servers::telstra, servers::level3_rr, servers::ntt_rr,  servers::fr,      servers::lu,      servers::ru,
+    servers::telstra, servers::level3_rr, servers::ntt_rr,  servers::fr,      servers::restena, servers::ru,
     servers::si,      servers::ug,        servers::ir,      servers::ck,
 };
 

@@ -28,12 +28,15 @@ inline constexpr std::string_view ntt_rr = "rr.ntt.net";
 
 // National registries that speak the RIPE dialect.
 inline constexpr std::string_view fr = "whois.nic.fr";
-inline constexpr std::string_view lu = "whois.dns.lu";
+inline constexpr std::string_view restena = "whois.restena.lu"; // Luxembourg's research network
 inline constexpr std::string_view ru = "whois.tcinet.ru";
 inline constexpr std::string_view si = "whois.arnes.si";
 inline constexpr std::string_view ug = "whois.co.ug";
 inline constexpr std::string_view ir = "whois.nic.ir";
 inline constexpr std::string_view ck = "whois.nic.ck";
+
+// The .lu registry answers in the plain dialect.
+inline constexpr std::string_view lu = "whois.dns.lu";
 
 // Servers whose query dialect is shaped specially.
 inline constexpr std::string_view core = "whois.corenic.net";

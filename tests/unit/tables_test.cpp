@@ -199,7 +199,7 @@ TEST(Tables, RipeStyleServers) {
     for (std::string_view server : all)
         if (is_ripe_server(server)) ripe_style.insert(server);
     EXPECT_EQ(ripe_style, (std::set<std::string_view>{s::ripe, s::apnic, s::afrinic, s::sixbone, s::telstra,
-                                                      s::fr, s::ru, s::si, s::ug, s::ir, s::ck, s::lu}));
+                                                      s::fr, s::ru, s::si, s::ug, s::ir, s::ck}));
 }
 
 TEST(Tables, Ipv4Blocks) {
