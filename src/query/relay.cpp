@@ -5,6 +5,7 @@
 
 #include "errors.h"
 #include "hide.h"
+#include "selection/text.h"
 
 namespace whois {
 
@@ -26,26 +27,9 @@ host_port split_server_port(std::string_view d) {
         // two or more colons: a bare IPv6 literal, taken whole
     }
     r.host.assign(host);
-    for (char& c : r.host)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    for (char& c : r.host) c = ascii_lower(c);
     return r;
 }
-
-namespace {
-
-// The port the way atoi reads it, reduced to 16 bits.
-std::uint16_t port_number(const std::string& text) {
-    const char* p = text.c_str();
-    while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
-    bool negative = *p == '-';
-    if (*p == '+' || *p == '-') ++p;
-    std::uint32_t v = 0; // arithmetic modulo 2^32 keeps the low 16 bits right
-    for (; *p >= '0' && *p <= '9'; ++p) v = v * 10u + static_cast<std::uint32_t>(*p - '0');
-    if (negative) v = 0u - v;
-    return static_cast<std::uint16_t>(v);
-}
-
-} // namespace
 
 port::Socket openconn(const std::string& host, const std::optional<std::string>& port_text,
                       std::chrono::milliseconds timeout) {
@@ -57,7 +41,7 @@ port::Socket openconn(const std::string& host, const std::optional<std::string>&
 
     std::uint16_t port = 43;
     if (port_text) {
-        port = port_number(*port_text);
+        port = atoi_low16(*port_text);
         if (port == 0) {
             std::optional<std::uint16_t> service = port::tcp_service_port(*port_text);
             if (!service) err_quit(*port_text + "/tcp: unknown service");
@@ -71,18 +55,16 @@ port::Socket openconn(const std::string& host, const std::optional<std::string>&
 
 namespace {
 
-bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
 std::string_view skip_space(std::string_view s) {
     std::size_t i = 0;
-    while (i < s.size() && is_space(s[i])) ++i;
+    while (i < s.size() && is_c_space(s[i])) ++i;
     return s.substr(i);
 }
 
 // A run of at most max bytes that are not white space; empty when none.
 std::string_view take_word(std::string_view& s, std::size_t max) {
     std::size_t i = 0;
-    while (i < s.size() && i < max && !is_space(s[i]) && s[i] != '\0') ++i;
+    while (i < s.size() && i < max && !is_c_space(s[i]) && s[i] != '\0') ++i;
     std::string_view word = s.substr(0, i);
     s.remove_prefix(i);
     return word;

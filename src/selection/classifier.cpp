@@ -7,50 +7,18 @@
 #include "designator.h"
 #include "servers.h"
 #include "tables.h"
+#include "text.h"
 
 namespace whois {
 
 namespace {
 
-constexpr char to_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-// White space as the C library sees it in the "C" locale.
-constexpr bool is_c_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-constexpr int hex_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    c = to_lower(c);
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
 // The object begins with the lower-case key, ignoring the object's case.
 bool begins_with_folded(std::string_view s, std::string_view key) {
     if (key.size() > s.size()) return false;
     for (std::size_t i = 0; i < key.size(); ++i)
-        if (to_lower(s[i]) != key[i]) return false;
+        if (ascii_lower(s[i]) != key[i]) return false;
     return true;
-}
-
-// Leading white space and one sign, as the C conversions accept them.
-// Returns true for a minus sign.
-bool skip_space_and_sign(std::string_view s, std::size_t& i) {
-    while (i < s.size() && is_c_space(s[i])) ++i;
-    bool negative = i < s.size() && s[i] == '-';
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
-    return negative;
-}
-
-// A decimal AS number read like atoi and reduced to 16 bits. The sum runs
-// modulo 2^32, so overlong numbers wrap instead of clamping; the low 16 bits
-// of the written number survive either way.
-std::uint16_t read_as16(std::string_view s) {
-    std::size_t i = 0;
-    bool negative = skip_space_and_sign(s, i);
-    std::uint32_t v = 0;
-    for (; i < s.size() && isasciidigit(s[i]); ++i) v = v * 10 + static_cast<std::uint32_t>(s[i] - '0');
-    if (negative) v = 0 - v;
-    return static_cast<std::uint16_t>(v);
 }
 
 // A hexadecimal group read like strtol(s, nullptr, 16) with a 32-bit long:
@@ -60,7 +28,7 @@ std::uint32_t read_hex_group(std::string_view s) {
     std::size_t i = 0;
     bool negative = skip_space_and_sign(s, i);
     // Skipping a bare "0x" gives the same value as reading its "0".
-    if (i + 1 < s.size() && s[i] == '0' && to_lower(s[i + 1]) == 'x') i += 2;
+    if (i + 1 < s.size() && s[i] == '0' && ascii_lower(s[i + 1]) == 'x') i += 2;
     constexpr std::uint64_t limit_pos = std::numeric_limits<std::int32_t>::max();
     constexpr std::uint64_t limit_neg = limit_pos + 1;
     std::uint64_t v = 0;
@@ -166,7 +134,7 @@ std::string_view whichwhois(std::string_view object) {
     // 1. IPv6, or an AS number followed by a colon (AS123:AS-FOO).
     if (object.find(':') != std::string_view::npos) {
         if (as_prefix)
-            return object.size() > 2 && isasciidigit(object[2]) ? whereas(read_as16(object.substr(2)))
+            return object.size() > 2 && isasciidigit(object[2]) ? whereas(atoi_low16(object.substr(2)))
                                                                 : desig_default;
         return ipv6_server(object);
     }
@@ -177,7 +145,7 @@ std::string_view whichwhois(std::string_view object) {
     // 3. A plain word: an AS number or a Network Solutions handle.
     if (object.find_first_of(".-") == std::string_view::npos) {
         if (as_prefix && object.size() > 2 && (isasciidigit(object[2]) || object[2] == ' '))
-            return whereas(read_as16(object.substr(2)));
+            return whereas(atoi_low16(object.substr(2)));
         if (!object.empty() && object[0] == '!') return servers::networksolutions;
         return desig_unknown_kind;
     }

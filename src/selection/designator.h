@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+#include "text.h"
+
 namespace whois {
 
 enum desig_code : unsigned char {
@@ -34,8 +36,5 @@ constexpr bool is_host_designator(std::string_view d) {
 constexpr unsigned char designator_code(std::string_view d) {
     return d.empty() ? 0 : static_cast<unsigned char>(d.front());
 }
-
-// Digit test that ignores the locale.
-constexpr bool isasciidigit(char c) { return c >= '0' && c <= '9'; }
 
 } // namespace whois

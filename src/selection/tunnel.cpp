@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "text.h"
+
 namespace whois {
 
 namespace {
@@ -30,31 +32,22 @@ struct address_scan {
         return i > from;
     }
 
-    static int hex_digit(char c) {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-        return -1;
-    }
-
     // "%x": white space skipped, then an optional sign, an optional 0x or
     // 0X and at least one hex digit. Values past 16 bits come back as
     // too_wide; a minus sign wraps a non-zero group past 16 bits as well.
     static constexpr std::uint32_t too_wide = 0x10000;
     std::optional<std::uint32_t> hex() {
-        while (i < s.size() && (s[i] == ' ' || (s[i] >= '\t' && s[i] <= '\r'))) ++i;
-        bool negative = at('-');
-        if (at('+') || at('-')) ++i;
+        bool negative = skip_space_and_sign(s, i);
         // "0x" counts as a prefix only with a digit after it; "0x" alone is a
         // started but unfinished number, which fails the conversion.
         if (at('0') && i + 1 < s.size() && (s[i + 1] == 'x' || s[i + 1] == 'X')) {
-            if (i + 2 >= s.size() || hex_digit(s[i + 2]) < 0) return std::nullopt;
+            if (i + 2 >= s.size() || hex_value(s[i + 2]) < 0) return std::nullopt;
             i += 2;
         }
         std::uint32_t value = 0;
         std::size_t from = i;
-        for (; i < s.size() && hex_digit(s[i]) >= 0; ++i) {
-            std::uint32_t digit = static_cast<std::uint32_t>(hex_digit(s[i]));
+        for (; i < s.size() && hex_value(s[i]) >= 0; ++i) {
+            std::uint32_t digit = static_cast<std::uint32_t>(hex_value(s[i]));
             value = value >= too_wide ? too_wide : value * 16 + digit;
         }
         if (i == from) return std::nullopt;
