@@ -4,31 +4,22 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <cstring>
-#include <netinet/in.h>
 #include <random>
 #include <string>
-#include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
 #include "port/port.h"
+#include "posix_sockets.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-struct Pair {
-    port::Socket ours, theirs;
-};
-
-Pair socket_pair() {
-    int fds[2];
-    EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
-    return {port::Socket(fds[0]), port::Socket(fds[1])};
-}
+using test_sockets::Pair;
+using test_sockets::socket_pair;
 
 // Lines as a reader taking one byte at a time would cut them.
 std::vector<std::string> reference_lines(const std::string& data, std::size_t size) {
@@ -97,22 +88,14 @@ TEST(SockGets, SilentPeerEndsAtTheIdleLimit) {
 TEST(SockConnect, GivesUpAfterTheTimeout) {
     // A listener that never accepts and has a full queue drops new attempts,
     // so one of a few connects has to wait and give up.
-    port::Socket listener = port::sock_create();
-    ASSERT_TRUE(listener.valid());
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(static_cast<int>(listener.get()), reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0);
-    ASSERT_EQ(::listen(static_cast<int>(listener.get()), 0), 0);
-    socklen_t len = sizeof sa;
-    ASSERT_EQ(::getsockname(static_cast<int>(listener.get()), reinterpret_cast<sockaddr*>(&sa), &len), 0);
+    test_sockets::Listener listener = test_sockets::loopback_listener(0);
 
     std::vector<port::Socket> held;
     bool timed_out = false;
     for (int i = 0; i < 8 && !timed_out; ++i) {
         port::Socket s = port::sock_create();
         auto start = std::chrono::steady_clock::now();
-        if (port::sock_connect(s, sa.sin_addr.s_addr, ntohs(sa.sin_port), 300ms)) {
+        if (port::sock_connect(s, listener.addr, listener.port, 300ms)) {
             held.push_back(std::move(s));
             continue;
         }

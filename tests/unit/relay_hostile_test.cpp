@@ -5,16 +5,14 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <netinet/in.h>
 #include <string>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include "port/port.h"
+#include "posix_sockets.h"
 #include "query/relay.h"
 
 namespace {
@@ -27,10 +25,9 @@ using namespace std::chrono_literals;
 // message, well before the test's own bound.
 std::string relay_until_idle(const std::string& sent) {
     GTEST_FLAG_SET(death_test_style, "fast"); // the child keeps our sockets and file
-    int fds[2];
-    EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
-    port::Socket ours(fds[0]), theirs(fds[1]);
-    EXPECT_EQ(::write(fds[1], sent.data(), sent.size()), static_cast<ssize_t>(sent.size()));
+    auto [ours, theirs] = test_sockets::socket_pair();
+    EXPECT_EQ(::write(static_cast<int>(theirs.get()), sent.data(), sent.size()),
+              static_cast<ssize_t>(sent.size()));
     std::FILE* out = std::tmpfile();
     EXPECT_NE(out, nullptr);
 
@@ -60,20 +57,10 @@ TEST(RelayIdleLimit, ServerThatStopsInTheMiddleOfALine) {
 // A server that takes the connection but never reads: a query larger than
 // the socket buffers cannot be sent, and the send gives up.
 TEST(SendLimit, ServerThatNeverReads) {
-    port::Socket listener = port::sock_create();
-    ASSERT_TRUE(listener.valid());
-    int small = 4096;
-    ::setsockopt(static_cast<int>(listener.get()), SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(static_cast<int>(listener.get()), reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0);
-    ASSERT_EQ(::listen(static_cast<int>(listener.get()), 1), 0);
-    socklen_t len = sizeof sa;
-    ASSERT_EQ(::getsockname(static_cast<int>(listener.get()), reinterpret_cast<sockaddr*>(&sa), &len), 0);
+    test_sockets::Listener listener = test_sockets::loopback_listener(1, 4096);
 
     port::Socket s = port::sock_create();
-    ASSERT_TRUE(port::sock_connect(s, sa.sin_addr.s_addr, ntohs(sa.sin_port), 200ms));
+    ASSERT_TRUE(port::sock_connect(s, listener.addr, listener.port, 200ms));
     std::string query(16 << 20, 'q');
     auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(port::sock_write(s, query.data(), query.size()), -1);

@@ -6,9 +6,7 @@
 
 #include "query/thin.h"
 
-#ifndef _WIN32
-#include <sys/socket.h>
-#endif
+#include "posix_sockets.h"
 
 namespace {
 
@@ -88,9 +86,7 @@ TEST(ThinScan, FullDialect) {
 #ifndef _WIN32
 TEST(ThinLookupDeathTest, SilentRegistryEndsTheRun) {
     using namespace std::chrono_literals;
-    int fds[2];
-    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
-    port::Socket ours(fds[0]), theirs(fds[1]);
+    auto [ours, theirs] = test_sockets::socket_pair();
     EXPECT_EXIT(whois::query_crsnic(ours, "x", 200ms), testing::ExitedWithCode(2),
                 "^Timed out: the server sent nothing for 200 milliseconds\\.\n$");
 }
