@@ -35,7 +35,7 @@ int model_step(int& state, std::string_view line) {
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size) {
     if (size == 0) return 0;
-    constexpr int rows = static_cast<int>(whois::hide_strings.size());
+    const int rows = static_cast<int>(whois::hide_strings.size());
     int first = data[0] % (rows + 2);
     int state = first == 0 ? whois::HIDE_OFF : first == 1 ? whois::HIDE_WATCHING : 2 * (first - 2);
     int model = state;

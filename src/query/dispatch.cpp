@@ -14,11 +14,17 @@
 
 namespace whois {
 
-const std::array<std::string_view, 16> ripe_servers = {
+namespace {
+
+constexpr std::string_view ripe_server_list[] = {
     servers::ripe,    servers::apnic,     servers::afrinic, servers::arin_rr, servers::sixbone, servers::radb,
     servers::telstra, servers::level3_rr, servers::ntt_rr,  servers::fr,      servers::restena, servers::ru,
     servers::si,      servers::ug,        servers::ir,      servers::ck,
 };
+
+} // namespace
+
+constinit const std::span<const std::string_view> ripe_servers{ripe_server_list};
 
 bool is_ripe_server(std::string_view server) {
     return std::find(ripe_servers.begin(), ripe_servers.end(), server) != ripe_servers.end();

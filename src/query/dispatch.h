@@ -1,15 +1,15 @@
 // Query dispatch: from a server designator to the end of the lookup.
 #pragma once
 
-#include <array>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
 namespace whois {
 
 // Servers that take RIPE-style option flags and the client tag.
-extern const std::array<std::string_view, 16> ripe_servers;
+extern const std::span<const std::string_view> ripe_servers;
 
 bool is_ripe_server(std::string_view server);
 

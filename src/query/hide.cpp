@@ -4,7 +4,7 @@ namespace whois {
 
 // Read from the top; the first start marker that begins a line wins. No
 // start marker is a prefix of another, so the order only matters for speed.
-const std::array<hide_row, 33> hide_strings{{
+constexpr hide_row hide_rows[] = {
     {"NOTICE AND TERMS OF USE: You", ""},
     {"TERMS OF USE: You are not", ""},
     {"NOTICE: Access to .ORG WHOIS", ""},
@@ -38,7 +38,8 @@ const std::array<hide_row, 33> hide_strings{{
     {"Tralliance, Inc., the Registry", ""},
     {"NOTICE: Access to the domains information", ""},
     {"%% puntCAT Whois Server", "%% any time."},
-}};
+};
+constinit const std::span<const hide_row> hide_strings{hide_rows};
 
 namespace {
 

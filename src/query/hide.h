@@ -1,7 +1,7 @@
 // Disclaimer hiding: drops the first known legal notice of an answer.
 #pragma once
 
-#include <array>
+#include <span>
 #include <string_view>
 
 #include "settings.h"
@@ -15,7 +15,7 @@ struct hide_row {
     std::string_view end;
 };
 
-extern const std::array<hide_row, 33> hide_strings;
+extern const std::span<const hide_row> hide_strings;
 
 // Offers one line of an answer, exactly as read (line end included), to the
 // filter. Returns 1 when the line is to be hidden, 0 when it is shown, and

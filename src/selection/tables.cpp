@@ -18,7 +18,7 @@ constexpr std::uint32_t bits(unsigned n) { return prefix_mask(n); }
 
 // The tables keep one row a line, aligned by hand.
 // clang-format off
-constexpr std::array<key_server, 324> tld_serv{{
+constexpr key_server tld_serv_rows[] = {
     // Second-level zones of one registry under .com and .net.
     {".br.com", servers::centralnic},
     {".cn.com", servers::centralnic},
@@ -346,9 +346,9 @@ constexpr std::array<key_server, 324> tld_serv{{
     {"-uanic", servers::uanic},
     {"-uynic", servers::uy},
     {"-sixxs", servers::sixxs},
-}};
+};
 
-constexpr std::array<key_server, 10> nic_handles{{
+constexpr key_server nic_handles_rows[] = {
     {"net-", servers::arin},
     {"netblk-", servers::arin},
     {"poem-", servers::ripe},
@@ -359,9 +359,9 @@ constexpr std::array<key_server, 10> nic_handles{{
     {"rtrs-", servers::ripe},
     {"fltr-", servers::ripe},
     {"prng-", servers::ripe},
-}};
+};
 
-constexpr std::array<ipv4_block, 196> ip_assign{{
+constexpr ipv4_block ip_assign_rows[] = {
     // 0.0.0.0 - 127.255.255.255, ARIN legacy space with other registries inside.
     {net(24, 132, 0, 0), bits(14), servers::ripe},
     {net(41, 0, 0, 0), bits(8), servers::afrinic},
@@ -566,9 +566,9 @@ constexpr std::array<ipv4_block, 196> ip_assign{{
     {net(222, 120, 0, 0), bits(15), servers::krnic},
     {net(222, 232, 0, 0), bits(13), servers::krnic},
     {net(220, 0, 0, 0), bits(6), servers::apnic},
-}};
+};
 
-constexpr std::array<ipv6_block, 32> ip6_assign{{
+constexpr ipv6_block ip6_assign_rows[] = {
     {0x20010000, 32, desig_teredo},
     {0x20010200, 23, servers::apnic},
     {0x20010400, 23, servers::arin},
@@ -601,9 +601,9 @@ constexpr std::array<ipv6_block, 32> ip6_assign{{
     {0x2a000000, 12, servers::ripe},
     {0x2c000000, 12, servers::afrinic},
     {0x3ffe0000, 16, servers::sixbone},
-}};
+};
 
-constexpr std::array<as_range, 53> as_assign{{
+constexpr as_range as_assign_rows[] = {
     {306, 371, servers::milnic},
     {379, 508, servers::milnic},
     {1101, 1200, servers::ripe},
@@ -657,20 +657,23 @@ constexpr std::array<as_range, 53> as_assign{{
     {38912, 39935, servers::ripe},
     {40960, 45055, servers::ripe},
     {1, 40959, servers::arin},
-}};
+};
 
-constexpr std::array<as32_range, 5> as32_assign{{
+constexpr as32_range as32_assign_rows[] = {
     {131072, 196607, servers::apnic},   // 2.0 - 2.65535
     {196608, 262143, servers::ripe},    // 3.0 - 3.65535
     {262144, 327679, servers::lacnic},  // 4.0 - 4.65535
     {327680, 393215, servers::afrinic}, // 5.0 - 5.65535
     {393216, 458751, servers::arin},    // 6.0 - 6.65535
-}};
+};
 // clang-format on
 
-// A short initialiser list would leave empty rows at the end.
-static_assert(!tld_serv.back().server.empty() && !nic_handles.back().server.empty() &&
-              !ip_assign.back().server.empty() && !ip6_assign.back().server.empty() &&
-              !as_assign.back().server.empty() && !as32_assign.back().server.empty());
+// The tables are read through spans, so each counts its own rows.
+constinit const std::span<const key_server> tld_serv{tld_serv_rows};
+constinit const std::span<const key_server> nic_handles{nic_handles_rows};
+constinit const std::span<const ipv4_block> ip_assign{ip_assign_rows};
+constinit const std::span<const ipv6_block> ip6_assign{ip6_assign_rows};
+constinit const std::span<const as_range> as_assign{as_assign_rows};
+constinit const std::span<const as32_range> as32_assign{as32_assign_rows};
 
 } // namespace whois

@@ -2,8 +2,8 @@
 // row that matches decides, so narrower rows stand before wider ones.
 #pragma once
 
-#include <array>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "designator.h"
@@ -48,11 +48,11 @@ struct as32_range {
     std::string_view server;
 };
 
-extern const std::array<key_server, 324> tld_serv;   // suffix keys
-extern const std::array<key_server, 10> nic_handles; // prefix keys
-extern const std::array<ipv4_block, 196> ip_assign;
-extern const std::array<ipv6_block, 32> ip6_assign;
-extern const std::array<as_range, 53> as_assign;
-extern const std::array<as32_range, 5> as32_assign;
+extern const std::span<const key_server> tld_serv;    // suffix keys
+extern const std::span<const key_server> nic_handles; // prefix keys
+extern const std::span<const ipv4_block> ip_assign;
+extern const std::span<const ipv6_block> ip6_assign;
+extern const std::span<const as_range> as_assign;
+extern const std::span<const as32_range> as32_assign;
 
 } // namespace whois
