@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "query/hide.h"
 
@@ -9,6 +11,21 @@ namespace {
 using whois::hide_line;
 using whois::HIDE_OFF;
 using whois::HIDE_WATCHING;
+
+// The state inside the disclaimer whose row has this start marker.
+int inside(std::string_view start) {
+    const auto& rows = whois::hide_strings;
+    auto row =
+        std::find_if(rows.begin(), rows.end(), [&](const whois::hide_row& r) { return r.start == start; });
+    EXPECT_NE(row, rows.end()) << start;
+    return static_cast<int>(2 * (row - rows.begin()));
+}
+
+constexpr std::string_view terms = "NOTICE AND TERMS OF USE: You";
+constexpr std::string_view eu = "% .eu Whois Server";
+constexpr std::string_view onlinenic = "The Data in OnlineNIC";
+constexpr std::string_view neustar = "NeuStar, Inc., the Registry";
+constexpr std::string_view puntcat = "%% puntCAT Whois Server";
 
 struct Case {
     int state;
@@ -23,14 +40,16 @@ TEST(HideLine, StepsThroughTheStates) {
         // Off: everything shows, disclaimers included.
         {HIDE_OFF, "NOTICE AND TERMS OF USE: You are\n", 0, HIDE_OFF},
         // Watching: a start marker opens its row (state 2r) and is hidden.
-        {HIDE_WATCHING, "NOTICE AND TERMS OF USE: You agree\n", 1, 0},
-        {HIDE_WATCHING, "% .eu Whois Server 1.0\r\n", 1, 12},
-        {HIDE_WATCHING, "The Data in MarkMonitor.com's WHOIS database\n", 1, 44},
-        {HIDE_WATCHING, "; This data is provided by key-systems.net\n", 1, 54},
-        {HIDE_WATCHING, "%% puntCAT Whois Server\n", 1, 64},
-        {HIDE_WATCHING, "%% BookMyName Whois\n", 1, 56},
+        {HIDE_WATCHING, "NOTICE AND TERMS OF USE: You agree\n", 1, inside(terms)},
+        {HIDE_WATCHING, "% .eu Whois Server 1.0\r\n", 1, inside(eu)},
+        {HIDE_WATCHING, "The Data in MarkMonitor.com's WHOIS database\n", 1,
+         inside("The Data in MarkMonitor.com")},
+        {HIDE_WATCHING, "; This data is provided by key-systems.net\n", 1,
+         inside("; This data is provided by key-systems.net")},
+        {HIDE_WATCHING, "%% puntCAT Whois Server\n", 1, inside(puntcat)},
+        {HIDE_WATCHING, "%% BookMyName Whois\n", 1, inside("%% BookMyName Whois")},
         {HIDE_WATCHING, "% BookMyName Whois\n", 0, HIDE_WATCHING},
-        {HIDE_WATCHING, " The data contained in the WHOIS\n", 1, 18},
+        {HIDE_WATCHING, " The data contained in the WHOIS\n", 1, inside(" The data contained in the WHOIS")},
         {HIDE_WATCHING, "The data contained in the WHOIS\n", 0, HIDE_WATCHING},
         {HIDE_WATCHING, "  NOTICE AND TERMS OF USE: You\n", 0, HIDE_WATCHING},
         {HIDE_WATCHING, "notice and terms of use: you\n", 0, HIDE_WATCHING},
@@ -38,22 +57,22 @@ TEST(HideLine, StepsThroughTheStates) {
         {HIDE_WATCHING, "Domain Name: EXAMPLE.COM\n", 0, HIDE_WATCHING},
         {HIDE_WATCHING, "NOTICE AND TERMS\0 OF USE: You\n"s, 0, HIDE_WATCHING},
         // Inside a row with an end marker: hidden up to and with the end line.
-        {12, "% of the database\n", 1, HIDE_OFF},
-        {12, "  % of the database\n", 1, 12},
-        {12, "\n", 1, 12},
-        {46, "    By starting this query\n", 1, HIDE_OFF},
-        {46, "   By starting this query\n", 1, 46},
-        {38, "rules.  For details\n", 1, HIDE_OFF},
-        {38, "rules. For details\n", 1, 38},
-        {64, "%% any time.\r\n", 1, HIDE_OFF},
-        {64, "% any time.\r\n", 1, 64},
+        {inside(eu), "% of the database\n", 1, HIDE_OFF},
+        {inside(eu), "  % of the database\n", 1, inside(eu)},
+        {inside(eu), "\n", 1, inside(eu)},
+        {inside(onlinenic), "    By starting this query\n", 1, HIDE_OFF},
+        {inside(onlinenic), "   By starting this query\n", 1, inside(onlinenic)},
+        {inside(neustar), "rules.  For details\n", 1, HIDE_OFF},
+        {inside(neustar), "rules. For details\n", 1, inside(neustar)},
+        {inside(puntcat), "%% any time.\r\n", 1, HIDE_OFF},
+        {inside(puntcat), "% any time.\r\n", 1, inside(puntcat)},
         // Inside a row without one: the first empty line closes and shows.
-        {0, "more of the notice\n", 1, 0},
-        {0, "\n", 0, HIDE_OFF},
-        {0, "\r\n", 0, HIDE_OFF},
-        {0, "\0rest\n"s, 0, HIDE_OFF},
-        {0, "  \n", 1, 0},
-        {0, "\t\n", 1, 0},
+        {inside(terms), "more of the notice\n", 1, inside(terms)},
+        {inside(terms), "\n", 0, HIDE_OFF},
+        {inside(terms), "\r\n", 0, HIDE_OFF},
+        {inside(terms), "\0rest\n"s, 0, HIDE_OFF},
+        {inside(terms), "  \n", 1, inside(terms)},
+        {inside(terms), "\t\n", 1, inside(terms)},
     };
     for (const Case& c : cases) {
         int state = c.state;
@@ -75,6 +94,7 @@ TEST(HideLine, HidesOnlyTheFirstDisclaimerOfAnAnswer) {
 }
 
 TEST(HideStrings, EveryRowOpensItsOwnState) {
+    EXPECT_EQ(whois::hide_strings.size(), 33u);
     // Markers must be non-empty and no start may be a prefix of another, or
     // a later row could never be reached.
     for (std::size_t r = 0; r < whois::hide_strings.size(); ++r) {

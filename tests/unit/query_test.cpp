@@ -73,7 +73,7 @@ TEST(Queryformat, DialectOfEachServer) {
     }
 }
 
-TEST(Queryformat, RipeListHasSixteenDistinctServers) {
+TEST(Queryformat, RipeListHasDistinctServers) {
     for (std::size_t i = 0; i < ripe_servers.size(); ++i)
         for (std::size_t j = i + 1; j < ripe_servers.size(); ++j) EXPECT_NE(ripe_servers[i], ripe_servers[j]);
     EXPECT_EQ(ripe_servers.front(), servers::ripe);

@@ -18,8 +18,6 @@ namespace {
 
 namespace s = servers;
 
-constexpr std::size_t domain_keys = 288;
-
 using Counts = std::map<std::string_view, int>;
 
 template <typename Table>
@@ -59,6 +57,38 @@ bool is_handle_key(std::string_view k) { return k.find('-') != k.npos && k.find(
 int labels(std::string_view k) { return static_cast<int>(std::count(k.begin() + 1, k.end(), '.')) + 1; }
 std::string_view last_label(std::string_view k) { return k.substr(k.rfind('.')); }
 
+// Where the handle keys begin: the first key with a hyphen.
+std::size_t first_handle_key() {
+    auto it = std::find_if(tld_serv.begin(), tld_serv.end(),
+                           [](const key_server& r) { return is_handle_key(r.key); });
+    return static_cast<std::size_t>(it - tld_serv.begin());
+}
+
+std::size_t index_of(std::string_view key) {
+    auto it =
+        std::find_if(tld_serv.begin(), tld_serv.end(), [&](const key_server& r) { return r.key == key; });
+    return static_cast<std::size_t>(it - tld_serv.begin());
+}
+
+// The zones of one registry under .com and .net: every row before ".com".
+std::set<std::string_view> zones_before_com() {
+    std::set<std::string_view> keys;
+    for (std::size_t i = 0; i < index_of(".com"); ++i) keys.insert(tld_serv[i].key);
+    return keys;
+}
+
+// The row counts that the tables are known by, each stated here once.
+TEST(Tables, RowCounts) {
+    EXPECT_EQ(tld_serv.size(), 324u);
+    EXPECT_EQ(first_handle_key(), 288u);
+    EXPECT_EQ(nic_handles.size(), 10u);
+    EXPECT_EQ(ip_assign.size(), 196u);
+    EXPECT_EQ(ip6_assign.size(), 32u);
+    EXPECT_EQ(as_assign.size(), 53u);
+    EXPECT_EQ(as32_assign.size(), 5u);
+    EXPECT_EQ(ripe_servers.size(), 16u);
+}
+
 TEST(Tables, RowsArePresentAndCodesBelongToTheirTable) {
     for (const auto& r : tld_serv) {
         EXPECT_FALSE(r.key.empty() || r.server.empty());
@@ -81,6 +111,7 @@ TEST(Tables, RowsArePresentAndCodesBelongToTheirTable) {
 }
 
 TEST(Tables, SuffixAndPrefixKeys) {
+    const std::size_t domain_keys = first_handle_key();
     for (std::size_t i = 0; i < tld_serv.size(); ++i) {
         std::string_view k = tld_serv[i].key;
         EXPECT_FALSE(has_upper(k)) << k;
@@ -99,15 +130,17 @@ TEST(Tables, SuffixAndPrefixKeys) {
 TEST(Tables, DomainKeyOrder) {
     auto key = [](std::size_t i) { return tld_serv[i].key; };
     // 17 zones under .com and 3 under .net, all of one registry.
-    for (std::size_t i = 0; i < 20; ++i) {
-        EXPECT_EQ(labels(key(i)), 2) << key(i);
-        EXPECT_EQ(last_label(key(i)), i < 17 ? ".com" : ".net") << key(i);
-        EXPECT_EQ(tld_serv[i].server, s::centralnic) << key(i);
+    std::map<std::string_view, int> zones_by_parent;
+    for (std::string_view k : zones_before_com()) {
+        EXPECT_EQ(labels(k), 2) << k;
+        EXPECT_EQ(tld_serv[index_of(k)].server, s::centralnic) << k;
+        ++zones_by_parent[last_label(k)];
     }
+    EXPECT_EQ(zones_by_parent, (std::map<std::string_view, int>{{".com", 17}, {".net", 3}}));
     const std::vector<std::string_view> core{".com", "*.net", ".net", "*.org", "*.org",     ".org",
                                              ".edu", ".gov",  ".int", ".mil",  "e164.arpa", ".arpa"};
     for (std::size_t i = 0; i < core.size(); ++i) {
-        std::string_view k = key(20 + i), want = core[i];
+        std::string_view k = key(index_of(".com") + i), want = core[i];
         if (want[0] == '*')
             EXPECT_TRUE(labels(k) == 2 && last_label(k) == want.substr(1)) << k;
         else
@@ -116,7 +149,8 @@ TEST(Tables, DomainKeyOrder) {
     // Then generic and country-code keys, each group in alphabetical order
     // (".ax" before ".aw"), a country's zones right before its own key.
     std::vector<std::string> generic, country;
-    std::size_t i = 20 + core.size();
+    std::size_t i = index_of(".com") + core.size();
+    const std::size_t domain_keys = first_handle_key();
     for (; key(i) != ".ac"; ++i) generic.emplace_back(key(i));
     EXPECT_EQ(generic.front(), ".aero");
     EXPECT_EQ(generic.back(), ".travel");
@@ -142,7 +176,7 @@ TEST(Tables, DomainKeyOrder) {
 TEST(Tables, DomainKeysByKind) {
     int multi = 0;
     std::map<int, int> single_by_code; // 32 stands for every host
-    for (std::size_t i = 0; i < domain_keys; ++i) {
+    for (std::size_t i = 0; i < first_handle_key(); ++i) {
         if (labels(tld_serv[i].key) > 1 || tld_serv[i].key == "e164.arpa") {
             ++multi;
             continue;
@@ -155,11 +189,9 @@ TEST(Tables, DomainKeysByKind) {
 
 TEST(Tables, SharedAndDistinctServers) {
     std::map<std::string_view, std::set<std::string_view>> keys_of;
-    for (std::size_t i = 0; i < domain_keys; ++i)
+    for (std::size_t i = 0; i < first_handle_key(); ++i)
         if (is_host_designator(tld_serv[i].server)) keys_of[tld_serv[i].server].insert(tld_serv[i].key);
     using Keys = std::set<std::string_view>;
-    std::set<std::string_view> centralnic_zones;
-    for (std::size_t i = 0; i < 20; ++i) centralnic_zones.insert(tld_serv[i].key);
     const std::map<std::string_view, Keys> shared{
         {s::iana, {".int", ".arpa"}},
         {s::gov, {".gov", ".fed.us"}},
@@ -169,7 +201,7 @@ TEST(Tables, SharedAndDistinctServers) {
         {s::channelisles, {".gg", ".je"}},
         {s::ru, {".ru", ".su"}},
         {s::janet, {".ac.uk", ".gov.uk"}},
-        {s::centralnic, centralnic_zones},
+        {s::centralnic, zones_before_com()},
     };
     for (const auto& [server, keys] : keys_of) {
         auto it = shared.find(server);
@@ -182,6 +214,7 @@ TEST(Tables, SharedAndDistinctServers) {
     EXPECT_NE(whichwhois("x-lrms"), whichwhois("x.info"));
     EXPECT_NE(whichwhois("x-uanic"), whichwhois("x.ua"));
     EXPECT_NE(whichwhois("x.gov.uk"), whichwhois("x.uk"));
+    EXPECT_NE(whichwhois("x.co.pl"), whichwhois("x.pl"));
     EXPECT_NE(whichwhois("133.1.1.1"), whichwhois("x.jp"));
     EXPECT_NE(whichwhois("43.1.1.1"), whichwhois("133.1.1.1"));
     EXPECT_NE(whichwhois("43.1.1.1"), whichwhois("1.1.1.1"));
@@ -306,19 +339,27 @@ TEST(Tables, Ipv6Blocks) {
 }
 
 TEST(Tables, AsRanges) {
+    // ARIN's catch-all below 40960 is the last row; every other row lies
+    // inside it, but for the RIPE NCC's range just above it.
+    const as_range& catch_all = as_assign.back();
+    EXPECT_EQ(catch_all.server, s::arin);
+    EXPECT_EQ(catch_all.low, 1);
+    EXPECT_EQ(catch_all.high, 40959);
+    std::vector<std::uint16_t> outside;
     for (std::size_t i = 0; i < as_assign.size(); ++i) {
         const as_range& r = as_assign[i];
         EXPECT_LE(r.low, r.high) << r.low;
         for (std::size_t j = i + 1; j < as_assign.size(); ++j)
             EXPECT_FALSE(covers_range(r, as_assign[j]))
                 << r.low << "-" << r.high << " hides " << as_assign[j].low;
-        // Every range but the last two lies inside the catch-all.
-        EXPECT_TRUE(i + 2 >= as_assign.size() || covers_range(as_assign.back(), r)) << r.low;
+        if (!covers_range(catch_all, r)) outside.push_back(r.low);
         if (r.server == s::jpnic || r.server == s::krnic) {
             EXPECT_GE(r.high - r.low + 1, 20) << r.low;
             EXPECT_LE(r.high - r.low + 1, 50) << r.low;
         }
     }
+    EXPECT_EQ(outside, std::vector<std::uint16_t>{40960});
+    EXPECT_EQ(as_assign[as_assign.size() - 2].low, 40960);
     EXPECT_EQ(count_by_server(as_assign), (Counts{{s::ripe, 22},
                                                   {s::krnic, 9},
                                                   {s::apnic, 7},
@@ -327,11 +368,9 @@ TEST(Tables, AsRanges) {
                                                   {s::afrinic, 3},
                                                   {s::lacnic, 2},
                                                   {s::arin, 1}}));
-    EXPECT_EQ(as_assign[0].low, 306);
+    // The military NIC's two lowest ranges open the table.
+    EXPECT_EQ(as_assign.front().low, 306);
     EXPECT_EQ(as_assign[1].low, 379);
-    EXPECT_EQ(as_assign[as_assign.size() - 2].low, 40960);
-    EXPECT_EQ(as_assign.back().low, 1);
-    EXPECT_EQ(as_assign.back().high, 40959);
     for (const auto& r : as32_assign) EXPECT_LE(r.low, r.high) << r.low;
 }
 
