@@ -63,6 +63,88 @@ int usage(int status) {
     return status;
 }
 
+// What the options ask for, apart from the process-wide settings.
+struct run_options {
+    std::optional<std::string> server;
+    std::optional<std::string> port_text;
+    bool no_object = false;
+    std::string flags; // grows as needed: every pass-through option is kept
+};
+
+// Appends a pass-through option to the flags string. False when the letter
+// is not one.
+bool add_flag(run_options& opts, int ch) {
+    if (port::is_long_option(ch)) return false;
+    char letter = static_cast<char>(ch);
+    bool takes_arg = ripeflagsp.find(letter) != std::string_view::npos;
+    if (!takes_arg && ripeflags.find(letter) == std::string_view::npos) return false;
+    opts.flags += '-';
+    opts.flags += letter;
+    opts.flags += ' ';
+    if (takes_arg) {
+        opts.flags += port::optarg;
+        opts.flags += ' ';
+        if (letter == 't' || letter == 'v' || letter == 'q') opts.no_object = true;
+    }
+    return true;
+}
+
+// Scans the options. Returns the exit status when the run ends with them
+// (version, usage), nothing when the lookup goes on.
+std::optional<int> scan_options(int argc, char* const* argv, run_options& opts) {
+    for (;;) {
+        int word = port::optind;
+        int ch = port::getopt(argc, argv, optstring);
+        if (ch <= 0) return std::nullopt;
+        if (add_flag(opts, ch)) continue;
+        switch (ch) {
+        case 'h':
+            opts.server = port::optarg;
+            break;
+        case 'p':
+            opts.port_text = port::optarg;
+            break;
+        case 'H':
+            hide_discl = HIDE_WATCHING;
+            break;
+        case 'V':
+            client_tag = port::optarg; // points into the caller's words, alive for the run
+            hide_discl = HIDE_WATCHING;
+            break;
+        case port::opt_verbose:
+            verb = 1;
+            break;
+        case port::opt_version:
+            port::err_write("Version " WHOIS_VERSION ".\n\nReport bugs to " WHOIS_BUG_ADDRESS ".\n");
+            return 0;
+        default: {
+            // '?': --help is a request, anything else a usage error.
+            bool help = port::optind == word + 1 && std::strcmp(argv[word], "--help") == 0;
+            return usage(help ? 0 : usage_error_status);
+        }
+        }
+    }
+}
+
+// The operands from first on, joined with single blanks.
+std::string join_operands(const std::vector<std::string>& words, std::size_t first) {
+    std::string object;
+    for (std::size_t i = first; i < words.size(); ++i) {
+        if (i > first) object += ' ';
+        object += words[i];
+    }
+    return object;
+}
+
+// The server named with -h; else the RIPE NCC's for an empty object; else
+// the classifier's choice for the object, which is normalised on the way.
+std::string starting_designator(const run_options& opts, std::string& object) {
+    if (opts.server) return *opts.server;
+    if (object.empty()) return std::string(servers::ripe);
+    object = normalize_domain(object);
+    return std::string(whichwhois(object));
+}
+
 } // namespace
 
 int run(const std::vector<std::string>& args) {
@@ -74,81 +156,17 @@ int run(const std::vector<std::string>& args) {
     argv.push_back(nullptr);
     int argc = static_cast<int>(words.size());
 
-    std::optional<std::string> server;
-    std::optional<std::string> port_text;
-    bool no_object = false;
-    std::string flags; // grows as needed: every pass-through option is kept
+    run_options opts;
+    if (std::optional<int> status = scan_options(argc, argv.data(), opts)) return *status;
+    if (port::optind >= argc && !opts.no_object) return usage(usage_error_status);
 
-    for (;;) {
-        int word = port::optind;
-        int ch = port::getopt(argc, argv.data(), optstring);
-        if (ch <= 0) break;
-        if (ch > 2 && ripeflags.find(static_cast<char>(ch)) != std::string_view::npos) {
-            flags += '-';
-            flags += static_cast<char>(ch);
-            flags += ' ';
-        } else if (ch > 2 && ripeflagsp.find(static_cast<char>(ch)) != std::string_view::npos) {
-            flags += '-';
-            flags += static_cast<char>(ch);
-            flags += ' ';
-            flags += port::optarg;
-            flags += ' ';
-            if (ch == 't' || ch == 'v' || ch == 'q') no_object = true;
-        } else {
-            switch (ch) {
-            case 'h':
-                server = port::optarg;
-                break;
-            case 'p':
-                port_text = port::optarg;
-                break;
-            case 'H':
-                hide_discl = HIDE_WATCHING;
-                break;
-            case 'V':
-                client_tag = port::optarg; // points into words, alive for the run
-                hide_discl = HIDE_WATCHING;
-                break;
-            case 2:
-                verb = 1;
-                break;
-            case 1:
-                port::err_write("Version " WHOIS_VERSION ".\n\nReport bugs to " WHOIS_BUG_ADDRESS ".\n");
-                return 0;
-            default: {
-                // '?': --help is a request, anything else a usage error.
-                bool help = port::optind == word + 1 &&
-                            std::strcmp(argv[static_cast<std::size_t>(word)], "--help") == 0;
-                return usage(help ? 0 : usage_error_status);
-            }
-            }
-        }
-    }
-
-    if (port::optind >= argc && !no_object) return usage(usage_error_status);
-
-    std::string object;
-    if (!no_object) {
-        for (int i = port::optind; i < argc; ++i) {
-            if (i > port::optind) object += ' ';
-            object += words[static_cast<std::size_t>(i)];
-        }
-    }
-
+    std::string object =
+        opts.no_object ? std::string() : join_operands(words, static_cast<std::size_t>(port::optind));
     if (port::get_env("WHOIS_HIDE")) hide_discl = HIDE_WATCHING;
-
-    std::string designator;
-    if (server) {
-        designator = *server;
-    } else if (object.empty()) {
-        designator = servers::ripe;
-    } else {
-        object = normalize_domain(object);
-        designator = whichwhois(object);
-    }
+    std::string designator = starting_designator(opts, object);
 
     port::sock_startup();
-    handle_query(designator, port_text, std::move(object), flags);
+    handle_query(designator, opts.port_text, std::move(object), opts.flags);
     port::sock_cleanup();
     return 0;
 }

@@ -18,6 +18,18 @@ namespace {
 constexpr const char* unit_name = "win_funcs";
 const char* place = ""; // where the scan of the current word goes on
 
+struct long_option {
+    const char* word;
+    int code;
+};
+
+// "--help" answers '?', as an unknown letter does; the run tells them apart.
+constexpr long_option long_options[] = {
+    {"--version", opt_version},
+    {"--verbose", opt_verbose},
+    {"--help", '?'},
+};
+
 void diagnose(const char* what, int c) {
     std::string line = unit_name;
     line += ": ";
@@ -44,9 +56,8 @@ int getopt(int argc, char* const argv[], const char* optstring) {
                 const char* word = argv[optind];
                 ++optind;
                 place = "";
-                if (std::strcmp(word, "--version") == 0) return 1;
-                if (std::strcmp(word, "--verbose") == 0) return 2;
-                if (std::strcmp(word, "--help") == 0) return '?';
+                for (const long_option& o : long_options)
+                    if (std::strcmp(word, o.word) == 0) return o.code;
                 return -1; // "--" or an unknown long option ends the options
             }
         }

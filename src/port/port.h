@@ -20,9 +20,18 @@ extern int optopt;
 extern int optreset;
 extern const char* optarg;
 
+// What the scanner returns for a long option. Codes stay below 32, so they
+// never meet an option letter; each long option has one code here and one
+// row in getopt.cpp.
+inline constexpr int opt_version = 1; // --version
+inline constexpr int opt_verbose = 2; // --verbose
+
+// True for the code of a long option rather than a letter.
+constexpr bool is_long_option(int ch) { return ch > 0 && ch < 32; }
+
 // Scans one option of argv per call; see getopt.cpp for the exact rules.
-// Returns an option letter, 1 for "--version", 2 for "--verbose", '?' or ':'
-// for errors and "--help", and -1 when the options are over.
+// Returns an option letter, the code of a long option, '?' or ':' for
+// errors and "--help", and -1 when the options are over.
 int getopt(int argc, char* const argv[], const char* optstring);
 
 // ---- Process -----------------------------------------------------------

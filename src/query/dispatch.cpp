@@ -71,6 +71,43 @@ void message_line(std::string_view text) {
     port::out_write("\n");
 }
 
+// The codes that end the lookup with a message. Codes 1 and 2 carry text
+// of their own, shown after the fixed line (if any).
+struct code_message {
+    unsigned char code;
+    std::string_view text;
+};
+
+constexpr code_message code_messages[] = {
+    {DESIG_WEB_ONLY, "This TLD has no whois server, but you can access the whois database at"},
+    {DESIG_MESSAGE, ""},
+    {DESIG_NO_SERVER, "This TLD has no whois server."},
+    {DESIG_UNKNOWN_KIND, "No whois server is known for this kind of object."},
+    {DESIG_UNKNOWN_ALLOC, "Unknown AS number or IP network. Please upgrade this program."},
+};
+
+// Shows the message of the designator's code. False when the code has none.
+bool show_code_message(std::string_view designator) {
+    unsigned char code = designator_code(designator);
+    for (const code_message& m : code_messages) {
+        if (m.code != code) continue;
+        if (!m.text.empty()) message_line(m.text);
+        if (designator_carries_text(code)) message_line(designator.substr(1));
+        return true;
+    }
+    return false;
+}
+
+// The server of one hop. A host designator is split into host and port,
+// unless a port was given: then it is used whole, neither split nor
+// lower-cased.
+std::string hop_server(const std::string& designator, std::optional<std::string>& port) {
+    if (port || !is_host_designator(designator)) return designator;
+    host_port hp = split_server_port(designator);
+    port = std::move(hp.port);
+    return std::move(hp.host);
+}
+
 // The registrar's server from a thin registry, or nothing.
 std::optional<std::string> thin_lookup(unsigned char code, std::string_view object) {
     std::string_view registry = code == DESIG_THIN_ORG  ? servers::thin_org
@@ -85,6 +122,30 @@ std::optional<std::string> thin_lookup(unsigned char code, std::string_view obje
     return code == DESIG_THIN_ORG ? query_pir(s, object) : query_crsnic(s, object);
 }
 
+// Replaces a 6to4 or Teredo address by its IPv4 endpoint and returns the
+// endpoint's designator.
+std::string_view tunnel_endpoint(unsigned char code, std::string& object) {
+    bool sixto4 = code == DESIG_6TO4;
+    object = sixto4 ? convert_6to4(object) : convert_teredo(object);
+    port::out_write("\nQuerying for the IPv4 endpoint " + object + " of a " + (sixto4 ? "6to4" : "Teredo") +
+                    " IPv6 address.\n\n");
+    return whichwhois(object);
+}
+
+// Queries the server in its dialect and relays the answer. Returns the
+// referral the answer carried, if any.
+std::optional<std::string> query_server(const std::string& server, const std::optional<std::string>& port,
+                                        std::string_view object, std::string_view flags) {
+    std::string query = queryformat(server, flags, object);
+    if (verb != 0) {
+        port::out_write("Using server " + server + ".\n");
+        port::out_write("Query string: \"" + query + "\"\n\n");
+    }
+    port::Socket s = openconn(server, port);
+    query += "\r\n";
+    return do_query(s, query);
+}
+
 } // namespace
 
 int handle_query(std::string_view designator, const std::optional<std::string>& given_port,
@@ -94,77 +155,28 @@ int handle_query(std::string_view designator, const std::optional<std::string>& 
     int referrals = 0;
 
     for (;;) {
-        // 1. Server and port of the hop.
-        // With a port given, the designator is used whole: neither split
-        // nor lower-cased.
-        std::string server;
-        if (!port && is_host_designator(current)) {
-            host_port hp = split_server_port(current);
-            server = std::move(hp.host);
-            port = std::move(hp.port);
-        } else {
-            server = current;
-        }
+        std::string server = hop_server(current, port);
+        if (show_code_message(server)) return 0;
 
-        // 2. Dispatch on the first byte.
         std::optional<std::string> target = server;
-        switch (designator_code(server)) {
-        case DESIG_DEFAULT:
-            if (server.empty()) target = port::get_env("WHOIS_SERVER").value_or(std::string(servers::arin));
-            break;
-        case DESIG_WEB_ONLY:
-            message_line("This TLD has no whois server, but you can access the whois database at");
-            message_line(std::string_view(server).substr(1));
-            return 0;
-        case DESIG_MESSAGE:
-            message_line(std::string_view(server).substr(1));
-            return 0;
-        case DESIG_NO_SERVER:
-            message_line("This TLD has no whois server.");
-            return 0;
-        case DESIG_UNKNOWN_KIND:
-            message_line("No whois server is known for this kind of object.");
-            return 0;
-        case DESIG_UNKNOWN_ALLOC:
-            message_line("Unknown AS number or IP network. Please upgrade this program.");
-            return 0;
-        case DESIG_THIN_COM_NET:
-        case DESIG_THIN_ORG:
-        case DESIG_THIN_CC:
-            target = thin_lookup(designator_code(server), object);
-            break;
-        case DESIG_6TO4:
-        case DESIG_TEREDO: {
-            bool sixto4 = designator_code(server) == DESIG_6TO4;
-            object = sixto4 ? convert_6to4(object) : convert_teredo(object);
-            port::out_write("\nQuerying for the IPv4 endpoint " + object + " of a " +
-                            (sixto4 ? "6to4" : "Teredo") + " IPv6 address.\n\n");
-            std::string_view endpoint_server = whichwhois(object);
+        unsigned char code = designator_code(server);
+        if (code == DESIG_DEFAULT && server.empty()) {
+            target = port::get_env("WHOIS_SERVER").value_or(std::string(servers::arin));
+        } else if (code == DESIG_THIN_COM_NET || code == DESIG_THIN_ORG || code == DESIG_THIN_CC) {
+            target = thin_lookup(code, object);
+        } else if (code == DESIG_6TO4 || code == DESIG_TEREDO) {
+            std::string_view endpoint = tunnel_endpoint(code, object);
             // A code here is answered with its message, as for any code;
             // the -p port stays, for code 0 leads to a server as well.
-            if (!is_host_designator(endpoint_server)) {
-                current = std::string(endpoint_server);
+            if (!is_host_designator(endpoint)) {
+                current = std::string(endpoint);
                 continue;
             }
-            target = std::string(endpoint_server);
-            break;
-        }
-        default:
-            break; // unassigned codes go on as if they were names
-        }
-
-        // 3.-8. Query the server and relay its answer.
+            target = std::string(endpoint);
+        } // unassigned codes go on as if they were names
         if (!target) return 0;
-        std::string query = queryformat(*target, flags, object);
-        if (verb != 0) {
-            port::out_write("Using server " + *target + ".\n");
-            port::out_write("Query string: \"" + query + "\"\n\n");
-        }
-        port::Socket s = openconn(*target, port);
-        query += "\r\n";
-        std::optional<std::string> referral = do_query(s, query);
 
-        // 9. Follow a referral with a new hop.
+        std::optional<std::string> referral = query_server(*target, port, object, flags);
         if (!referral) return 0;
         if (++referrals > limits::max_referrals) {
             err_quit("Too many referrals: giving up after " + std::to_string(limits::max_referrals) + ".");

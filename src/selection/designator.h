@@ -32,6 +32,11 @@ constexpr bool is_host_designator(std::string_view d) {
     return !d.empty() && static_cast<unsigned char>(d.front()) >= 32;
 }
 
+// True for the codes whose designator goes on with text of its own.
+constexpr bool designator_carries_text(unsigned char code) {
+    return code == DESIG_WEB_ONLY || code == DESIG_MESSAGE;
+}
+
 // The code of a designator; an empty designator is code 0.
 constexpr unsigned char designator_code(std::string_view d) {
     return d.empty() ? 0 : static_cast<unsigned char>(d.front());

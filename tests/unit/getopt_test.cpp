@@ -24,8 +24,11 @@ Scan scan(std::vector<std::string> words, const char* optstring = "abBcdFg:Gh:Hi
     for (int guard = 0; guard < 64; ++guard) {
         int c = port::getopt(static_cast<int>(words.size()), argv.data(), optstring);
         if (c == -1) break;
-        std::string r = c == 1 ? "version" : c == 2 ? "verbose" : std::string(1, static_cast<char>(c));
-        if (c > 2 && c != '?' && c != ':' && port::optarg) r += "=" + std::string(port::optarg);
+        std::string r = c == port::opt_version   ? "version"
+                        : c == port::opt_verbose ? "verbose"
+                                                 : std::string(1, static_cast<char>(c));
+        if (!port::is_long_option(c) && c != '?' && c != ':' && port::optarg)
+            r += "=" + std::string(port::optarg);
         s.results.push_back(r);
     }
     s.optind = port::optind;
