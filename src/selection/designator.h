@@ -2,6 +2,9 @@
 // one-byte dispatch code, optionally followed by text that belongs to it.
 #pragma once
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
 #include <string_view>
 
 #include "text.h"
@@ -22,10 +25,41 @@ enum desig_code : unsigned char {
     DESIG_TEREDO = 11,       // Teredo IPv6 address
 };
 
-// The designators the classifier hands out for codes that stand alone.
+// The codes that stand alone, as designators.
 inline constexpr std::string_view desig_default{};
+inline constexpr std::string_view desig_no_server{"\x03", 1};
+inline constexpr std::string_view desig_thin_com_net{"\x04", 1};
 inline constexpr std::string_view desig_unknown_kind{"\x05", 1};
 inline constexpr std::string_view desig_unknown_alloc{"\x06", 1};
+inline constexpr std::string_view desig_thin_org{"\x07", 1};
+inline constexpr std::string_view desig_thin_cc{"\x09", 1};
+inline constexpr std::string_view desig_6to4{"\x0a", 1};
+inline constexpr std::string_view desig_teredo{"\x0b", 1};
+
+// The byte that opens a web-only designator; the address follows it.
+inline constexpr std::string_view web_only_prefix{"\x01", 1};
+
+// An address as a template argument, so that each web-only designator has
+// static storage of its own.
+template <std::size_t N>
+struct web_address {
+    char text[N]; // NUL-terminated
+    constexpr web_address(const char (&address)[N]) {
+        std::copy_n(address, N, text);
+    } // NOLINT: implicit on purpose
+};
+
+template <web_address address>
+inline constexpr auto web_only_bytes = [] {
+    std::array<char, sizeof address.text> bytes{}; // the prefix, then the address without its NUL
+    bytes[0] = web_only_prefix[0];
+    std::copy_n(address.text, sizeof address.text - 1, bytes.begin() + 1);
+    return bytes;
+}();
+
+// The web-only designator for an address: web_only<"https://nic.example/">.
+template <web_address address>
+inline constexpr std::string_view web_only{web_only_bytes<address>.data(), web_only_bytes<address>.size()};
 
 // True when the designator names a host rather than carrying a code.
 constexpr bool is_host_designator(std::string_view d) {

@@ -10,14 +10,6 @@
 
 namespace whois {
 
-// Codes that stand alone in the tables.
-inline constexpr std::string_view desig_no_server{"\x03", 1};
-inline constexpr std::string_view desig_thin_com_net{"\x04", 1};
-inline constexpr std::string_view desig_thin_org{"\x07", 1};
-inline constexpr std::string_view desig_thin_cc{"\x09", 1};
-inline constexpr std::string_view desig_6to4{"\x0a", 1};
-inline constexpr std::string_view desig_teredo{"\x0b", 1};
-
 // The top len bits set: the mask of an IPv4 or IPv6 row.
 constexpr std::uint32_t prefix_mask(unsigned len) { return len == 0 ? 0 : ~std::uint32_t{0} << (32 - len); }
 

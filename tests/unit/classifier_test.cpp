@@ -11,16 +11,14 @@
 namespace whois {
 namespace {
 
-// Code 1 designators carry a web address; the code is what matters here.
-constexpr std::string_view web_only{"\x01", 1};
-
 std::string show(std::string_view d) {
     if (is_host_designator(d)) return std::string(d);
     return "code " + std::to_string(designator_code(d));
 }
 
+// Web-only designators carry an address; the code is what matters here.
 std::string show_result(std::string_view d) {
-    return show(designator_code(d) == DESIG_WEB_ONLY ? web_only : d);
+    return show(designator_code(d) == DESIG_WEB_ONLY ? web_only_prefix : d);
 }
 
 struct Case {
@@ -164,8 +162,8 @@ TEST(Classifier, ObjectsReachTheirServer) {
         {"bbc.co.uk", s::uk},
         {"example.za", desig_no_server},
         {"example.ac.za", s::ac_za},
-        {"example.co.za", web_only},
-        {"example.es", web_only},
+        {"example.co.za", web_only_prefix},
+        {"example.es", web_only_prefix},
         {"x.fr", s::fr},
         {"x.pm", s::fr},
         {"x.re", s::fr},
