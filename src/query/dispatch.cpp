@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "errors.h"
+#include "base/errors.h"
 #include "port/port.h"
 #include "relay.h"
 #include "selection/classifier.h"

@@ -3,9 +3,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "errors.h"
+#include "base/errors.h"
 #include "hide.h"
-#include "selection/text.h"
+#include "base/text.h"
 
 namespace whois {
 

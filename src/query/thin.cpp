@@ -1,6 +1,6 @@
 #include "thin.h"
 
-#include "errors.h"
+#include "base/errors.h"
 #include "hide.h"
 #include "relay.h"
 

@@ -7,7 +7,7 @@
 #include "designator.h"
 #include "servers.h"
 #include "tables.h"
-#include "text.h"
+#include "base/text.h"
 
 namespace whois {
 

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "text.h"
+#include "base/text.h"
 
 namespace whois {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "text.h"
+#include "base/text.h"
 
 namespace whois {
 
