@@ -43,6 +43,7 @@ import sys
 import tempfile
 import threading
 import time
+import types
 import unittest
 from typing import Callable, Iterable, Union
 
@@ -303,6 +304,8 @@ def make_suite(cases: list[Case]) -> type[unittest.TestCase]:
     class Rows(unittest.TestCase):
         maxDiff = 4000
 
+    Rows.__qualname__ = "Rows"  # so that runs and reports name it plainly
+
     for case in cases:
         method = "test_" + re.sub(r"\W+", "_", case.name).strip("_")
         assert method not in names, f"duplicate case name {case.name}"
@@ -312,9 +315,11 @@ def make_suite(cases: list[Case]) -> type[unittest.TestCase]:
 
 
 def main(cases: list[Case], netns: bool = False) -> None:
-    """Entry point of a test file: parses --whois, enters the namespace when
-    asked (and possible), and runs the rows."""
-    parser = argparse.ArgumentParser()
+    """Entry point of a test file: takes --whois, enters the namespace when
+    asked, and runs the rows (as the class Rows) and every TestCase class the
+    file defines. Every other argument goes to the unittest runner, so one
+    row or one class runs by name ("Rows.test_x", "-k x", "-v", "-f")."""
+    parser = argparse.ArgumentParser(add_help=False)
     parser.add_argument("--whois", help="command under test")
     opts, rest = parser.parse_known_args()
     if opts.whois:
@@ -322,7 +327,9 @@ def main(cases: list[Case], netns: bool = False) -> None:
     whois_command()
     if netns:
         enter_namespace()
-    suite = unittest.TestSuite()
-    suite.addTests(unittest.defaultTestLoader.loadTestsFromTestCase(make_suite(cases)))
-    result = unittest.TextTestRunner(verbosity=1).run(suite)
-    sys.exit(0 if result.wasSuccessful() else 1)
+    suite = types.ModuleType("suite")
+    for name, value in vars(sys.modules["__main__"]).items():
+        if isinstance(value, type) and issubclass(value, unittest.TestCase):
+            setattr(suite, name, value)
+    suite.Rows = make_suite(cases)
+    unittest.main(module=suite, argv=[sys.argv[0]] + rest)

@@ -7,13 +7,10 @@ never answers is tested in-process (tests/unit/relay_hostile_test.cpp),
 where the idle limit can be passed in short.
 """
 
-import argparse
 import hashlib
-import os
 import random
 import re
 import subprocess
-import sys
 import threading
 import unittest
 
@@ -145,20 +142,5 @@ class LargeAnswers(unittest.TestCase):
         self.relay(lambda: (b"w" * MB for _ in range(50)), 50 * MB + full + 1, expected.digest())
 
 
-def main() -> None:
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--whois", help="command under test")
-    opts, _ = parser.parse_known_args()
-    if opts.whois:
-        os.environ["WHOIS_CMD"] = opts.whois
-    harness.whois_command()
-    suite = unittest.TestSuite()
-    loader = unittest.defaultTestLoader
-    suite.addTests(loader.loadTestsFromTestCase(harness.make_suite(CASES)))
-    suite.addTests(loader.loadTestsFromTestCase(LargeAnswers))
-    result = unittest.TextTestRunner(verbosity=1).run(suite)
-    sys.exit(0 if result.wasSuccessful() else 1)
-
-
 if __name__ == "__main__":
-    main()
+    harness.main(CASES)
