@@ -25,28 +25,34 @@ enum desig_code : unsigned char {
     DESIG_TEREDO = 11,       // Teredo IPv6 address
 };
 
+// A code as a one-byte designator.
+template <desig_code code>
+inline constexpr char code_byte = static_cast<char>(code);
+template <desig_code code>
+inline constexpr std::string_view code_designator{&code_byte<code>, 1};
+
 // The codes that stand alone, as designators.
 inline constexpr std::string_view desig_default{};
-inline constexpr std::string_view desig_no_server{"\x03", 1};
-inline constexpr std::string_view desig_thin_com_net{"\x04", 1};
-inline constexpr std::string_view desig_unknown_kind{"\x05", 1};
-inline constexpr std::string_view desig_unknown_alloc{"\x06", 1};
-inline constexpr std::string_view desig_thin_org{"\x07", 1};
-inline constexpr std::string_view desig_thin_cc{"\x09", 1};
-inline constexpr std::string_view desig_6to4{"\x0a", 1};
-inline constexpr std::string_view desig_teredo{"\x0b", 1};
+inline constexpr std::string_view desig_no_server = code_designator<DESIG_NO_SERVER>;
+inline constexpr std::string_view desig_thin_com_net = code_designator<DESIG_THIN_COM_NET>;
+inline constexpr std::string_view desig_unknown_kind = code_designator<DESIG_UNKNOWN_KIND>;
+inline constexpr std::string_view desig_unknown_alloc = code_designator<DESIG_UNKNOWN_ALLOC>;
+inline constexpr std::string_view desig_thin_org = code_designator<DESIG_THIN_ORG>;
+inline constexpr std::string_view desig_thin_cc = code_designator<DESIG_THIN_CC>;
+inline constexpr std::string_view desig_6to4 = code_designator<DESIG_6TO4>;
+inline constexpr std::string_view desig_teredo = code_designator<DESIG_TEREDO>;
 
 // The byte that opens a web-only designator; the address follows it.
-inline constexpr std::string_view web_only_prefix{"\x01", 1};
+inline constexpr std::string_view web_only_prefix = code_designator<DESIG_WEB_ONLY>;
 
 // An address as a template argument, so that each web-only designator has
 // static storage of its own.
 template <std::size_t N>
 struct web_address {
     char text[N]; // NUL-terminated
-    constexpr web_address(const char (&address)[N]) {
-        std::copy_n(address, N, text);
-    } // NOLINT: implicit on purpose
+    // Implicit, so that a row can write web_only<"https://...">.
+    // cppcheck-suppress noExplicitConstructor
+    constexpr web_address(const char (&address)[N]) { std::copy_n(address, N, text); }
 };
 
 template <web_address address>
