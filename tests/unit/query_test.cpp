@@ -81,6 +81,34 @@ TEST(Queryformat, RipeListHasDistinctServers) {
         EXPECT_FALSE(is_ripe_server(s)) << s;
 }
 
+// Designators that end the lookup with a message, never a connection.
+TEST(HandleQuery, CodesThatEndWithAMessage) {
+    struct Row {
+        std::string designator, object, out;
+    };
+    const Row rows[] = {
+        {"\x01https://nic.example/", "x.example",
+         "This TLD has no whois server, but you can access the whois database at\nhttps://nic.example/\n"},
+        {"\x02"
+         "Any text of its own",
+         "x", "Any text of its own\n"},
+        {"\x02", "x", "\n"},
+        {"\x03", "x.example", "This TLD has no whois server.\n"},
+        {"\x05", "x@example", "No whois server is known for this kind of object.\n"},
+        {"\x06", "AS0", "Unknown AS number or IP network. Please upgrade this program.\n"},
+        // A tunnel address whose endpoint has a code: the endpoint's message.
+        {"\x0a", "2002:7f00:1::",
+         "\nQuerying for the IPv4 endpoint 127.0.0.1 of a 6to4 IPv6 address.\n\n"
+         "Unknown AS number or IP network. Please upgrade this program.\n"},
+    };
+    for (const Row& r : rows) {
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(handle_query(r.designator, std::nullopt, r.object, ""), 0) << r.out;
+        port::out_flush();
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), r.out);
+    }
+}
+
 TEST(SplitServerPort, Forms) {
     struct Row {
         std::string_view designator;
