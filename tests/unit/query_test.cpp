@@ -7,6 +7,7 @@
 #include "query/dispatch.h"
 #include "query/relay.h"
 #include "query/settings.h"
+#include "selection/designator.h"
 #include "selection/servers.h"
 
 namespace {
@@ -86,18 +87,18 @@ TEST(HandleQuery, CodesThatEndWithAMessage) {
     struct Row {
         std::string designator, object, out;
     };
+    const std::string message(code_designator<DESIG_MESSAGE>);
     const Row rows[] = {
-        {"\x01https://nic.example/", "x.example",
+        {std::string(web_only_prefix) + "https://nic.example/", "x.example",
          "This TLD has no whois server, but you can access the whois database at\nhttps://nic.example/\n"},
-        {"\x02"
-         "Any text of its own",
-         "x", "Any text of its own\n"},
-        {"\x02", "x", "\n"},
-        {"\x03", "x.example", "This TLD has no whois server.\n"},
-        {"\x05", "x@example", "No whois server is known for this kind of object.\n"},
-        {"\x06", "AS0", "Unknown AS number or IP network. Please upgrade this program.\n"},
+        {message + "Any text of its own", "x", "Any text of its own\n"},
+        {message, "x", "\n"},
+        {std::string(desig_no_server), "x.example", "This TLD has no whois server.\n"},
+        {std::string(desig_unknown_kind), "x@example", "No whois server is known for this kind of object.\n"},
+        {std::string(desig_unknown_alloc), "AS0",
+         "Unknown AS number or IP network. Please upgrade this program.\n"},
         // A tunnel address whose endpoint has a code: the endpoint's message.
-        {"\x0a", "2002:7f00:1::",
+        {std::string(desig_6to4), "2002:7f00:1::",
          "\nQuerying for the IPv4 endpoint 127.0.0.1 of a 6to4 IPv6 address.\n\n"
          "Unknown AS number or IP network. Please upgrade this program.\n"},
     };
