@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "connect.h"
 #include "errors.h"
 #include "port/port.h"
 #include "relay.h"
