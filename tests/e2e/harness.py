@@ -21,10 +21,12 @@ Placeholders
 Namespace mode
     Rows with `netns=True` run inside a private network and mount namespace
     (`unshare -nm` as root, `unshare -rnm` otherwise). There every server
-    listens on port 43 (or its `Serve.port`) of its own loopback address, and a generated hosts
-    file, bind-mounted over /etc/hosts, maps the server's name (a host name
-    the program has built in, say) to that address. Server names in such rows
-    are host names.
+    listens on port 43 (or its `Serve.port`) of its own loopback address (or
+    its `Serve.address`, "::1" say), and a generated hosts file, bind-mounted
+    over /etc/hosts, maps the server's name (a host name the program has built
+    in, say) to that address. Server names in such rows are host names.
+    `Case.hosts` adds names of its own, each with its addresses in order
+    ("{host:NAME}" allowed), for names with several addresses.
 
 The command under test comes from `--whois CMD` (split on blanks, so
 "wine build/windows/whois.exe" works) or the WHOIS_CMD variable.
@@ -62,6 +64,7 @@ class Serve:
     delay: float = 0.0      # pause between pieces, seconds
     hold: float = 10.0      # how long "silent" keeps the connection open
     port: int = 43          # namespace mode: the port to listen on
+    address: str = ""       # namespace mode: the address to listen on ("::1" for IPv6)
 
 
 @dataclasses.dataclass
@@ -76,6 +79,7 @@ class Case:
     status: int = 0
     netns: bool = False
     stdout_check: Callable[[bytes], bool] | None = None  # for output too big to spell out
+    hosts: dict[str, list[str]] = dataclasses.field(default_factory=dict)  # namespace mode: more names
 
 
 class Server:
@@ -84,12 +88,13 @@ class Server:
     def __init__(self, behaviour: Serve, address: str = "127.0.0.1", port: int = 0):
         self.behaviour = behaviour
         self.queries: list[bytes] = []
-        self._sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        family = socket.AF_INET6 if ":" in address else socket.AF_INET
+        self._sock = socket.socket(family, socket.SOCK_STREAM)
         self._sock.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
         self._sock.bind((address, port))
         self._sock.listen(16)
         self._sock.settimeout(0.2)
-        self.address, self.port = self._sock.getsockname()
+        self.address, self.port = self._sock.getsockname()[:2]
         self._stop = threading.Event()
         self._threads: list[threading.Thread] = []
         self._lock = threading.Lock()
@@ -204,14 +209,15 @@ def setup_namespace() -> None:
     subprocess.run(["mount", "--bind", HOSTS_FILE, "/etc/hosts"], check=True)
 
 
-def write_hosts(names: dict[str, str]) -> None:
+def write_hosts(names: dict[str, list[str]]) -> None:
     # Rewritten in place: the bind mount follows the file's inode.
     with open(HOSTS_FILE, "r+" if os.path.exists(HOSTS_FILE) else "w") as f:
         f.seek(0)
         f.truncate()
         f.write("127.0.0.1 localhost\n")
-        for name, addr in names.items():
-            f.write(f"{addr} {name}\n")
+        for name, addrs in names.items():
+            for addr in addrs:
+                f.write(f"{addr} {name}\n")
 
 
 # ---- Running cases ---------------------------------------------------------
@@ -255,9 +261,11 @@ def start_servers(case: Case) -> dict[str, Server]:
         setup_namespace()
         names = {}
         for i, (name, behaviour) in enumerate(case.servers.items()):
-            addr = f"127.0.1.{i + 1}"
+            addr = behaviour.address or f"127.0.1.{i + 1}"
             servers[name] = Server(behaviour, addr, behaviour.port)
-            names[name] = addr
+            names[name] = [addr]
+        for name, addrs in case.hosts.items():
+            names[name] = [_fill(a, servers) for a in addrs]
         write_hosts(names)
     else:
         for name, behaviour in case.servers.items():
