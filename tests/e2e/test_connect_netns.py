@@ -57,6 +57,11 @@ CASES = [
                   "six": Serve(ANSWER.reply, address="::1", port=4321)},
          queries={"whois.first.test": [b"x\r\n"], "six": [b"x\r\n"]},
          stdout=b"ReferralServer: whois://[::1]:4321\n\n\nFound a referral to [::1]:4321.\n\n" + RELAYED),
+    Case("a referto line naming an IPv6 literal in brackets", ["-h", "whois.first.test", "x"], netns=True,
+         servers={"whois.first.test": Serve(b"% referto: whois -h [::1] -p 4321 x\r\n"),
+                  "six": Serve(ANSWER.reply, address="::1", port=4321)},
+         queries={"six": [b"x\r\n"]},
+         stdout=b"% referto: whois -h [::1] -p 4321 x\n\n\nFound a referral to [::1]:4321.\n\n" + RELAYED),
 ]
 
 
