@@ -70,8 +70,8 @@ connected connect_first(const std::vector<net_address>& addrs, std::uint16_t por
         clock::time_point until = next < addrs.size() ? std::min(deadline, next_start) : deadline;
         auto wait =
             std::chrono::ceil<std::chrono::milliseconds>(std::max(until - now, clock::duration::zero()));
-        std::vector<sock_t> fds;
-        for (const Socket& s : pending) fds.push_back(s.get());
+        std::vector<sock_t> fds(pending.size());
+        std::transform(pending.begin(), pending.end(), fds.begin(), [](const Socket& s) { return s.get(); });
         int done = backend::wait_connects(fds, wait);
         if (done < 0) continue; // the deadline or the next attempt's turn
         Socket s = std::move(pending[static_cast<std::size_t>(done)]);

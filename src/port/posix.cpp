@@ -132,8 +132,8 @@ backend::attempt backend::start_connect(const Socket& s, const net_address& a, s
 }
 
 int backend::wait_connects(const std::vector<sock_t>& fds, std::chrono::milliseconds timeout) {
-    std::vector<pollfd> p;
-    for (sock_t fd : fds) p.push_back({static_cast<int>(fd), POLLOUT, 0});
+    std::vector<pollfd> p(fds.size());
+    for (std::size_t i = 0; i < fds.size(); ++i) p[i] = {static_cast<int>(fds[i]), POLLOUT, 0};
     auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
         auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
