@@ -11,8 +11,9 @@ Servers
     callable that takes the query and returns bytes or an iterable of byte
     chunks). `chunk`/`delay` send it in pieces with a pause between them;
     `mode` is "send" (then close), "reset" (send, then reset the connection),
-    "silent" (never answer, hold the connection open) or "close" (close at
-    once without reading).
+    "silent" (never answer, hold the connection open), "close" (close at
+    once without reading) or "unanswered" (a full accept queue: connection
+    attempts get no answer at all, as from an address that drops packets).
 
 Placeholders
     In arguments, replies and expected output, "{port:NAME}" stands for the
@@ -80,6 +81,7 @@ class Case:
     netns: bool = False
     stdout_check: Callable[[bytes], bool] | None = None  # for output too big to spell out
     hosts: dict[str, list[str]] = dataclasses.field(default_factory=dict)  # namespace mode: more names
+    max_seconds: float | None = None  # the run must end sooner
 
 
 class Server:
@@ -92,14 +94,31 @@ class Server:
         self._sock = socket.socket(family, socket.SOCK_STREAM)
         self._sock.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
         self._sock.bind((address, port))
-        self._sock.listen(16)
+        self._sock.listen(0 if behaviour.mode == "unanswered" else 16)
         self._sock.settimeout(0.2)
         self.address, self.port = self._sock.getsockname()[:2]
         self._stop = threading.Event()
         self._threads: list[threading.Thread] = []
         self._lock = threading.Lock()
+        self._fillers: list[socket.socket] = []
+        self._accepter: threading.Thread | None = None
+        if behaviour.mode == "unanswered":
+            self._fill_queue()
+            return
         self._accepter = threading.Thread(target=self._accept_loop, daemon=True)
         self._accepter.start()
+
+    def _fill_queue(self) -> None:
+        """Fills the accept queue with connections that are never accepted."""
+        for _ in range(3):
+            c = socket.socket(self._sock.family, socket.SOCK_STREAM)
+            c.setblocking(False)
+            try:
+                c.connect((self.address, self.port))
+            except BlockingIOError:
+                pass
+            self._fillers.append(c)
+        time.sleep(0.1)
 
     def _accept_loop(self) -> None:
         accepted = 0
@@ -167,7 +186,10 @@ class Server:
     def stop(self) -> None:
         self._stop.set()
         self._sock.close()
-        self._accepter.join(2)
+        for c in self._fillers:
+            c.close()
+        if self._accepter is not None:
+            self._accepter.join(2)
         for t in self._threads:
             t.join(2)
 
@@ -284,7 +306,9 @@ def check_case(test: unittest.TestCase, case: Case) -> None:
     servers = start_servers(case)
     try:
         args = [_fill(a, servers) for a in case.args]
+        started = time.monotonic()
         out, err, status = run_whois(args, case.env)
+        took = time.monotonic() - started
     finally:
         for srv in servers.values():
             srv.stop()
@@ -298,6 +322,8 @@ def check_case(test: unittest.TestCase, case: Case) -> None:
     elif case.stderr is not None:
         test.assertEqual(_fill(case.stderr, servers), err, ctx)
     test.assertEqual(case.status, status, ctx)
+    if case.max_seconds is not None:
+        test.assertLess(took, case.max_seconds, ctx)
     if case.queries is not None:
         for name, expected in case.queries.items():
             test.assertEqual([_fill(q, servers) for q in expected], servers[name].queries,
