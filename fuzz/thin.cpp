@@ -5,35 +5,74 @@
 #include "fuzz_common.h"
 #include "query/settings.h"
 
+#include <vector>
+
 namespace {
 
 struct dialect {
-    std::string_view record_start, server_line;
-    std::size_t colon;          // the value follows this colon of the line (1st or 2nd)
+    std::vector<std::string_view> record_starts, server_lines;
     std::string_view value_end; // bytes that end the value
 };
 
-constexpr dialect equals_sign{"   Domain Name:", "   Whois Server:", 1, std::string_view("\n\r \0", 4)};
-constexpr dialect full{"Registrant Name:SEE SPONSORING REGISTRAR", "Registrant Street1:Whois Server:", 2,
-                       std::string_view("\n\r\0", 3)};
+const dialect equals_sign{
+    {"   Domain Name:"}, {"   Whois Server:", "   Registrar WHOIS Server:"}, std::string_view("\n\r \0", 4)};
+const dialect full{{"Registrant Name:SEE SPONSORING REGISTRAR", "Domain Name:"},
+                   {"Registrant Street1:Whois Server:", "Registrar WHOIS Server:", "WHOIS Server:"},
+                   std::string_view("\n\r\0", 3)};
 
+bool any_prefix(std::string_view line, const std::vector<std::string_view>& markers) {
+    for (std::string_view m : markers)
+        if (fuzz::starts_with(line, m)) return true;
+    return false;
+}
+
+// Host names as registries write them: dotted labels of [A-Za-z0-9_-].
+bool host_name(std::string_view h) {
+    constexpr std::string_view allowed = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_.";
+    if (h.empty() || h.size() > 253 || h.find_first_not_of(allowed) != std::string_view::npos) return false;
+    if (h.find('.') == std::string_view::npos || h.front() == '.' || h.back() == '.') return false;
+    if (h.find("..") != std::string_view::npos) return false;
+    std::size_t run = 0;
+    for (char c : h) {
+        run = c == '.' ? 0 : run + 1;
+        if (run > 63) return false;
+    }
+    return true;
+}
+
+std::optional<std::string> host_of(std::string_view v) {
+    constexpr std::string_view scheme_chars =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789+-.";
+    std::size_t sep = v.find("://");
+    if (sep != std::string_view::npos && sep > 0 &&
+        v.substr(0, sep).find_first_not_of(scheme_chars) == std::string_view::npos) {
+        v = v.substr(sep + 3);
+        v = v.substr(0, v.find_first_of(":/?#"));
+    }
+    while (!v.empty() && v.back() == '/') v.remove_suffix(1);
+    if (!v.empty() && v.back() == '.') v.remove_suffix(1);
+    if (!host_name(v)) return std::nullopt;
+    return std::string(v);
+}
+
+// The host that the first server line inside the record names, if any.
 std::optional<std::string> model(const dialect& d, std::string_view answer) {
     int state = 0;
     for (std::string_view line : fuzz::pieces(answer, 2000)) {
         line = line.substr(0, line.find('\0')); // the line is text up to a NUL
-        if (state == 0 && fuzz::starts_with(line, d.record_start)) state = 1;
-        if (state == 1 && fuzz::starts_with(line, d.server_line)) {
-            std::size_t at = line.find(':');
-            if (d.colon == 2) at = line.find(':', at + 1);
-            std::string_view v = line.substr(at + 1);
+        if (state == 0 && any_prefix(line, d.record_starts)) state = 1;
+        if (state != 1) continue;
+        for (std::string_view m : d.server_lines) {
+            if (!fuzz::starts_with(line, m)) continue;
+            std::string_view v = line.substr(m.size());
             v.remove_prefix(std::min(v.find_first_not_of(' '), v.size()));
-            return std::string(v.substr(0, v.find_first_of(d.value_end)));
+            v = v.substr(0, v.find_first_of(d.value_end));
+            v = v.substr(0, v.find_last_not_of(" \t") + 1);
+            return host_of(v);
         }
     }
     return std::nullopt;
 }
-
-std::string cut_at_nul(const std::string& s) { return s.substr(0, s.find('\0')); }
 
 } // namespace
 
@@ -56,8 +95,6 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     std::string out = fuzz::take_stdout();
 
     FUZZ_CHECK(out == answer);
-    std::optional<std::string> expected = model(pir ? full : equals_sign, answer);
-    FUZZ_CHECK(server.has_value() == expected.has_value());
-    if (server) FUZZ_CHECK(cut_at_nul(*server) == *expected);
+    FUZZ_CHECK(server == model(pir ? full : equals_sign, answer));
     return 0;
 }

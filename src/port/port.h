@@ -2,6 +2,7 @@
 // platform; the POSIX and Win32 backends each implement this interface.
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -89,20 +90,45 @@ private:
 // Text of the last failed socket or system call, for "connect: <reason>".
 std::string last_error_text();
 
-// First IPv4 address of a host, in network byte order, or nothing.
-std::optional<std::uint32_t> resolve_ipv4(const std::string& host);
+// One address of a server, without the port.
+struct net_address {
+    bool ipv6 = false;
+    std::array<std::uint8_t, 16> bytes{}; // network byte order; IPv4 uses the first 4
+    std::uint32_t scope_id = 0;           // zone of an IPv6 link-local address
+};
+
+// Every address of a host name or IPv4/IPv6 literal: the IPv4 ones in the
+// resolver's order, then the IPv6 ones. Empty when the host has none.
+std::vector<net_address> resolve_host(const std::string& host);
 
 // Port of a TCP service name (host byte order), or nothing.
 std::optional<std::uint16_t> tcp_service_port(const std::string& name);
 
-// A new IPv4 stream socket; not valid() on failure (see last_error_text()).
-Socket sock_create();
+// A new stream socket of either family; not valid() on failure (see
+// last_error_text()).
+Socket sock_create(bool ipv6 = false);
 
-// Connects to addr (network byte order) and port (host byte order), giving
-// up after the timeout. False on failure or time-out (see last_error_text()).
-// Later sends on the socket give up too when the peer takes
-// nothing for as long.
+// Connects to addr (IPv4, network byte order) and port (host byte order),
+// giving up after the timeout. False on failure or time-out (see
+// last_error_text()). Later sends on the socket give up too when the peer
+// takes nothing for as long.
 bool sock_connect(const Socket& s, std::uint32_t addr, std::uint16_t port, std::chrono::milliseconds timeout);
+
+// The socket of the first address that accepts, or not valid() when none
+// did; failed_call then names the call that failed ("socket" when no socket
+// could be had at all, else "connect"; see last_error_text()).
+struct connected {
+    Socket socket;
+    const char* failed_call = nullptr;
+};
+
+// Tries the addresses in order until one connects, all within the timeout
+// (sends on the socket are bounded by it too). An attempt still under way
+// after the stagger does not hold up the next: that one starts beside it,
+// and whichever connects first is kept. A failed attempt hands over at
+// once.
+connected connect_first(const std::vector<net_address>& addrs, std::uint16_t port,
+                        std::chrono::milliseconds timeout, std::chrono::milliseconds stagger);
 
 // Sends the whole buffer, however many send calls it takes. Returns the
 // number of bytes sent, or -1 on failure.

@@ -1,4 +1,5 @@
 // POSIX backend of the port layer.
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstdlib>
@@ -12,7 +13,9 @@
 #include <unistd.h>
 
 #include "backend.h"
+#include "connect_backend.h"
 #include "port.h"
+#include "sockaddr.h"
 
 // A peer that goes away must give an error, not a SIGPIPE: Linux has a send
 // flag for it, macOS a socket option.
@@ -87,15 +90,15 @@ Socket::~Socket() {
 
 std::string last_error_text() { return std::strerror(saved_errno); }
 
-std::optional<std::uint32_t> resolve_ipv4(const std::string& host) {
+std::vector<net_address> resolve_host(const std::string& host) {
     addrinfo hints{};
-    hints.ai_family = AF_INET;
+    hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* res = nullptr;
-    if (::getaddrinfo(host.c_str(), nullptr, &hints, &res) != 0 || res == nullptr) return std::nullopt;
-    std::uint32_t addr = reinterpret_cast<sockaddr_in*>(res->ai_addr)->sin_addr.s_addr;
+    if (::getaddrinfo(host.c_str(), nullptr, &hints, &res) != 0) return {};
+    std::vector<net_address> addrs = addresses_of(res);
     ::freeaddrinfo(res);
-    return addr;
+    return addrs;
 }
 
 std::optional<std::uint16_t> tcp_service_port(const std::string& name) {
@@ -104,8 +107,8 @@ std::optional<std::uint16_t> tcp_service_port(const std::string& name) {
     return ntohs(static_cast<std::uint16_t>(s->s_port));
 }
 
-Socket sock_create() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+Socket sock_create(bool ipv6) {
+    int fd = ::socket(ipv6 ? AF_INET6 : AF_INET, SOCK_STREAM, 0);
     if (fd < 0) save_error();
 #ifdef SO_NOSIGPIPE
     if (fd >= 0) {
@@ -116,47 +119,55 @@ Socket sock_create() {
     return Socket(fd);
 }
 
-bool sock_connect(const Socket& s, std::uint32_t addr, std::uint16_t port,
-                  std::chrono::milliseconds timeout) {
+backend::attempt backend::start_connect(const Socket& s, const net_address& a, std::uint16_t port) {
     int fd = static_cast<int>(s.get());
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_port = htons(port);
-    sa.sin_addr.s_addr = addr;
-
+    sockaddr_storage ss;
+    socklen_t len = to_sockaddr(a, port, ss);
     // Connect without blocking so that the attempt can be given up.
-    int flags = ::fcntl(fd, F_GETFL);
-    ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
-    int r = ::connect(fd, reinterpret_cast<const sockaddr*>(&sa), sizeof sa);
-    if (r < 0 && errno == EINPROGRESS) {
-        if (!wait_for(fd, POLLOUT, timeout)) {
-            errno = ETIMEDOUT;
-            save_error();
-            return false;
-        }
-        int err = 0;
-        socklen_t len = sizeof err;
-        ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len);
-        if (err != 0) {
-            errno = err;
-            r = -1;
-        } else {
-            r = 0;
-        }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&ss), len) == 0) return attempt::connected;
+    if (errno == EINPROGRESS) return attempt::pending;
+    save_error();
+    return attempt::failed;
+}
+
+int backend::wait_connects(const std::vector<sock_t>& fds, std::chrono::milliseconds timeout) {
+    std::vector<pollfd> p(fds.size());
+    for (std::size_t i = 0; i < fds.size(); ++i) p[i] = {static_cast<int>(fds[i]), POLLOUT, 0};
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        int ms = static_cast<int>(std::clamp<long long>(left.count(), 0, 2147483647));
+        int r = ::poll(p.data(), p.size(), ms);
+        if (r == 0) return -1;
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) return 0; // let the check of the first one report it
+        for (std::size_t i = 0; i < p.size(); ++i)
+            if (p[i].revents != 0) return static_cast<int>(i);
     }
-    if (r < 0) {
-        save_error();
-        return false;
-    }
+}
+
+bool backend::connect_succeeded(sock_t fd) {
+    int err = 0;
+    socklen_t len = sizeof err;
+    if (::getsockopt(static_cast<int>(fd), SOL_SOCKET, SO_ERROR, &err, &len) < 0) err = errno;
+    if (err == 0) return true;
+    saved_errno = err;
+    return false;
+}
+
+void backend::finish_connect(sock_t fd, std::chrono::milliseconds send_timeout) {
     // Reads wait with poll(); writes stay blocking, but a peer that stops
     // reading cannot hold a send longer than the connect timeout.
-    ::fcntl(fd, F_SETFL, flags);
+    int f = static_cast<int>(fd);
+    ::fcntl(f, F_SETFL, ::fcntl(f, F_GETFL) & ~O_NONBLOCK);
     timeval tv{};
-    tv.tv_sec = static_cast<time_t>(timeout.count() / 1000);
-    tv.tv_usec = static_cast<suseconds_t>(timeout.count() % 1000 * 1000);
-    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
-    return true;
+    tv.tv_sec = static_cast<time_t>(send_timeout.count() / 1000);
+    tv.tv_usec = static_cast<suseconds_t>(send_timeout.count() % 1000 * 1000);
+    ::setsockopt(f, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
 }
+
+void backend::save_timed_out() { saved_errno = ETIMEDOUT; }
 
 long sock_write(const Socket& s, const char* buf, std::size_t len) {
     std::size_t done = 0;

@@ -1,6 +1,7 @@
 // Win32 backend of the port layer: Windows Sockets and the console.
 // winsock2.h must come before windows.h.
 #include <winsock2.h>
+#include <ws2tcpip.h>
 
 #include <windows.h>
 
@@ -9,7 +10,9 @@
 #include <io.h>
 
 #include "backend.h"
+#include "connect_backend.h"
 #include "port.h"
+#include "sockaddr.h"
 #include "win32_text.h"
 
 namespace port {
@@ -137,7 +140,7 @@ void exit_process(int status) {
 
 void sock_startup() {
     WSADATA data;
-    WSAStartup(MAKEWORD(1, 1), &data); // a failure shows up in the socket calls
+    WSAStartup(MAKEWORD(2, 2), &data); // a failure shows up in the socket calls
 }
 
 void sock_cleanup() { WSACleanup(); }
@@ -156,13 +159,15 @@ Socket::~Socket() {
 
 std::string last_error_text() { return win32::error_text(static_cast<unsigned long>(saved_error)); }
 
-std::optional<std::uint32_t> resolve_ipv4(const std::string& host) {
-    // Windows Sockets 1.1 look-up: IPv4 only, and only the first address is used.
-    const hostent* h = ::gethostbyname(host.c_str());
-    if (h == nullptr || h->h_addrtype != AF_INET || h->h_addr_list[0] == nullptr) return std::nullopt;
-    std::uint32_t addr;
-    std::memcpy(&addr, h->h_addr_list[0], sizeof addr);
-    return addr;
+std::vector<net_address> resolve_host(const std::string& host) {
+    ADDRINFOA hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    ADDRINFOA* res = nullptr;
+    if (::getaddrinfo(host.c_str(), nullptr, &hints, &res) != 0) return {};
+    std::vector<net_address> addrs = addresses_of(res);
+    ::freeaddrinfo(res);
+    return addrs;
 }
 
 std::optional<std::uint16_t> tcp_service_port(const std::string& name) {
@@ -171,8 +176,8 @@ std::optional<std::uint16_t> tcp_service_port(const std::string& name) {
     return ntohs(static_cast<u_short>(s->s_port));
 }
 
-Socket sock_create() {
-    SOCKET fd = ::socket(AF_INET, SOCK_STREAM, 0);
+Socket sock_create(bool ipv6) {
+    SOCKET fd = ::socket(ipv6 ? AF_INET6 : AF_INET, SOCK_STREAM, 0);
     if (fd == INVALID_SOCKET) {
         save_error();
         return Socket();
@@ -180,44 +185,62 @@ Socket sock_create() {
     return Socket(static_cast<sock_t>(fd));
 }
 
-bool sock_connect(const Socket& s, std::uint32_t addr, std::uint16_t port,
-                  std::chrono::milliseconds timeout) {
+backend::attempt backend::start_connect(const Socket& s, const net_address& a, std::uint16_t port) {
     SOCKET fd = as_socket(s.get());
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_port = htons(port);
-    sa.sin_addr.s_addr = addr;
-
+    sockaddr_storage ss;
+    socklen_t len = to_sockaddr(a, port, ss);
     // Connect without blocking so that the attempt can be given up.
     u_long nonblocking = 1;
     ::ioctlsocket(fd, FIONBIO, &nonblocking);
-    int r = ::connect(fd, reinterpret_cast<const sockaddr*>(&sa), sizeof sa);
-    if (r == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK) {
-        if (!wait_for(fd, true, timeout)) {
-            saved_error = WSAETIMEDOUT;
-            return false;
-        }
-        int err = 0;
-        int len = sizeof err;
-        ::getsockopt(fd, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&err), &len);
-        if (err != 0) {
-            saved_error = err;
-            return false;
-        }
-        r = 0;
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&ss), len) == 0) return attempt::connected;
+    if (WSAGetLastError() == WSAEWOULDBLOCK) return attempt::pending;
+    save_error();
+    return attempt::failed;
+}
+
+int backend::wait_connects(const std::vector<sock_t>& fds, std::chrono::milliseconds timeout) {
+    // A connect that succeeds makes its socket writable; one that fails
+    // shows up in the exception set.
+    fd_set ready, failed;
+    FD_ZERO(&ready);
+    FD_ZERO(&failed);
+    for (sock_t fd : fds) {
+        FD_SET(as_socket(fd), &ready);
+        FD_SET(as_socket(fd), &failed);
     }
-    if (r == SOCKET_ERROR) {
-        save_error();
-        return false;
-    }
+    long long ms = timeout.count();
+    timeval tv{static_cast<long>(ms / 1000), static_cast<long>(ms % 1000 * 1000)};
+    int r = ::select(0, nullptr, &ready, &failed, &tv);
+    if (r == 0) return -1;
+    if (r == SOCKET_ERROR) return 0; // let the check of the first one report it
+    for (std::size_t i = 0; i < fds.size(); ++i)
+        if (FD_ISSET(as_socket(fds[i]), &ready) || FD_ISSET(as_socket(fds[i]), &failed))
+            return static_cast<int>(i);
+    return -1;
+}
+
+bool backend::connect_succeeded(sock_t fd) {
+    int err = 0;
+    int len = sizeof err;
+    if (::getsockopt(as_socket(fd), SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&err), &len) ==
+        SOCKET_ERROR)
+        err = WSAGetLastError();
+    if (err == 0) return true;
+    saved_error = err;
+    return false;
+}
+
+void backend::finish_connect(sock_t fd, std::chrono::milliseconds send_timeout) {
     // Reads wait with select(); writes stay blocking, but a peer that stops
     // reading cannot hold a send longer than the connect timeout.
-    nonblocking = 0;
-    ::ioctlsocket(fd, FIONBIO, &nonblocking);
-    DWORD send_ms = static_cast<DWORD>(timeout.count());
-    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&send_ms), sizeof send_ms);
-    return true;
+    u_long nonblocking = 0;
+    ::ioctlsocket(as_socket(fd), FIONBIO, &nonblocking);
+    DWORD send_ms = static_cast<DWORD>(send_timeout.count());
+    ::setsockopt(as_socket(fd), SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&send_ms),
+                 sizeof send_ms);
 }
+
+void backend::save_timed_out() { saved_error = WSAETIMEDOUT; }
 
 long sock_write(const Socket& s, const char* buf, std::size_t len) {
     std::size_t done = 0;

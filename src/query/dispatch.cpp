@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/errors.h"
+#include "connect.h"
 #include "port/port.h"
 #include "relay.h"
 #include "selection/classifier.h"

@@ -9,50 +9,6 @@
 
 namespace whois {
 
-host_port split_server_port(std::string_view d) {
-    host_port r;
-    std::string_view host = d;
-    std::size_t close = d.find(']');
-    if (!d.empty() && d.front() == '[' && close != std::string_view::npos) {
-        host = d.substr(1, close - 1);
-        std::size_t colon = d.find(':', close);
-        if (colon != std::string_view::npos && colon + 1 < d.size())
-            r.port = std::string(d.substr(colon + 1));
-    } else {
-        std::size_t first = d.find(':');
-        if (first != std::string_view::npos && d.find(':', first + 1) == std::string_view::npos) {
-            host = d.substr(0, first);
-            if (first + 1 < d.size()) r.port = std::string(d.substr(first + 1));
-        }
-        // two or more colons: a bare IPv6 literal, taken whole
-    }
-    r.host.assign(host);
-    for (char& c : r.host) c = ascii_lower(c);
-    return r;
-}
-
-port::Socket openconn(const std::string& host, const std::optional<std::string>& port_text,
-                      std::chrono::milliseconds timeout) {
-    std::optional<std::uint32_t> addr = port::resolve_ipv4(host);
-    if (!addr) err_quit("Host " + host + " not found.");
-
-    port::Socket s = port::sock_create();
-    if (!s.valid()) err_sys("socket");
-
-    std::uint16_t port = 43;
-    if (port_text) {
-        port = atoi_low16(*port_text);
-        if (port == 0) {
-            std::optional<std::uint16_t> service = port::tcp_service_port(*port_text);
-            if (!service) err_quit(*port_text + "/tcp: unknown service");
-            port = *service;
-        }
-    }
-
-    if (!port::sock_connect(s, *addr, port, timeout)) err_sys("connect");
-    return s;
-}
-
 namespace {
 
 std::string_view skip_space(std::string_view s) {

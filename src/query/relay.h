@@ -14,19 +14,6 @@ namespace whois {
 // Size of the line buffer: a response line holds at most 1,999 bytes.
 inline constexpr std::size_t line_buffer_size = 2000;
 
-struct host_port {
-    std::string host;                // lower-cased, without IPv6 brackets
-    std::optional<std::string> port; // absent when the designator has none
-};
-
-// Splits host[:port] or [IPv6][:port].
-host_port split_server_port(std::string_view designator);
-
-// Resolves the host, connects and returns the socket; ends the run on any
-// failure.
-port::Socket openconn(const std::string& host, const std::optional<std::string>& port,
-                      std::chrono::milliseconds timeout = limits::connect_timeout);
-
 // Ends the run for an answer that stayed silent past the idle limit.
 [[noreturn]] void err_idle(std::chrono::milliseconds idle);
 

@@ -11,8 +11,9 @@ Servers
     callable that takes the query and returns bytes or an iterable of byte
     chunks). `chunk`/`delay` send it in pieces with a pause between them;
     `mode` is "send" (then close), "reset" (send, then reset the connection),
-    "silent" (never answer, hold the connection open) or "close" (close at
-    once without reading).
+    "silent" (never answer, hold the connection open), "close" (close at
+    once without reading) or "unanswered" (a full accept queue: connection
+    attempts get no answer at all, as from an address that drops packets).
 
 Placeholders
     In arguments, replies and expected output, "{port:NAME}" stands for the
@@ -21,10 +22,12 @@ Placeholders
 Namespace mode
     Rows with `netns=True` run inside a private network and mount namespace
     (`unshare -nm` as root, `unshare -rnm` otherwise). There every server
-    listens on port 43 (or its `Serve.port`) of its own loopback address, and a generated hosts
-    file, bind-mounted over /etc/hosts, maps the server's name (a host name
-    the program has built in, say) to that address. Server names in such rows
-    are host names.
+    listens on port 43 (or its `Serve.port`) of its own loopback address (or
+    its `Serve.address`, "::1" say), and a generated hosts file, bind-mounted
+    over /etc/hosts, maps the server's name (a host name the program has built
+    in, say) to that address. Server names in such rows are host names.
+    `Case.hosts` adds names of its own, each with its addresses in order
+    ("{host:NAME}" allowed), for names with several addresses.
 
 The command under test comes from `--whois CMD` (split on blanks, so
 "wine build/windows/whois.exe" works) or the WHOIS_CMD variable.
@@ -63,6 +66,7 @@ class Serve:
     delay: float = 0.0      # pause between pieces, seconds
     hold: float = 10.0      # how long "silent" keeps the connection open
     port: int = 43          # namespace mode: the port to listen on
+    address: str = ""       # namespace mode: the address to listen on ("::1" for IPv6)
 
 
 @dataclasses.dataclass
@@ -77,6 +81,8 @@ class Case:
     status: int = 0
     netns: bool = False
     stdout_check: Callable[[bytes], bool] | None = None  # for output too big to spell out
+    hosts: dict[str, list[str]] = dataclasses.field(default_factory=dict)  # namespace mode: more names
+    max_seconds: float | None = None  # the run must end sooner
 
 
 class Server:
@@ -85,17 +91,35 @@ class Server:
     def __init__(self, behaviour: Serve, address: str = "127.0.0.1", port: int = 0):
         self.behaviour = behaviour
         self.queries: list[bytes] = []
-        self._sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        family = socket.AF_INET6 if ":" in address else socket.AF_INET
+        self._sock = socket.socket(family, socket.SOCK_STREAM)
         self._sock.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
         self._sock.bind((address, port))
-        self._sock.listen(16)
+        self._sock.listen(0 if behaviour.mode == "unanswered" else 16)
         self._sock.settimeout(0.2)
-        self.address, self.port = self._sock.getsockname()
+        self.address, self.port = self._sock.getsockname()[:2]
         self._stop = threading.Event()
         self._threads: list[threading.Thread] = []
         self._lock = threading.Lock()
+        self._fillers: list[socket.socket] = []
+        self._accepter: threading.Thread | None = None
+        if behaviour.mode == "unanswered":
+            self._fill_queue()
+            return
         self._accepter = threading.Thread(target=self._accept_loop, daemon=True)
         self._accepter.start()
+
+    def _fill_queue(self) -> None:
+        """Fills the accept queue with connections that are never accepted."""
+        for _ in range(3):
+            c = socket.socket(self._sock.family, socket.SOCK_STREAM)
+            c.setblocking(False)
+            try:
+                c.connect((self.address, self.port))
+            except BlockingIOError:
+                pass
+            self._fillers.append(c)
+        time.sleep(0.1)
 
     def _accept_loop(self) -> None:
         accepted = 0
@@ -163,7 +187,10 @@ class Server:
     def stop(self) -> None:
         self._stop.set()
         self._sock.close()
-        self._accepter.join(2)
+        for c in self._fillers:
+            c.close()
+        if self._accepter is not None:
+            self._accepter.join(2)
         for t in self._threads:
             t.join(2)
 
@@ -205,14 +232,15 @@ def setup_namespace() -> None:
     subprocess.run(["mount", "--bind", HOSTS_FILE, "/etc/hosts"], check=True)
 
 
-def write_hosts(names: dict[str, str]) -> None:
+def write_hosts(names: dict[str, list[str]]) -> None:
     # Rewritten in place: the bind mount follows the file's inode.
     with open(HOSTS_FILE, "r+" if os.path.exists(HOSTS_FILE) else "w") as f:
         f.seek(0)
         f.truncate()
         f.write("127.0.0.1 localhost\n")
-        for name, addr in names.items():
-            f.write(f"{addr} {name}\n")
+        for name, addrs in names.items():
+            for addr in addrs:
+                f.write(f"{addr} {name}\n")
 
 
 # ---- Running cases ---------------------------------------------------------
@@ -256,9 +284,11 @@ def start_servers(case: Case) -> dict[str, Server]:
         setup_namespace()
         names = {}
         for i, (name, behaviour) in enumerate(case.servers.items()):
-            addr = f"127.0.1.{i + 1}"
+            addr = behaviour.address or f"127.0.1.{i + 1}"
             servers[name] = Server(behaviour, addr, behaviour.port)
-            names[name] = addr
+            names[name] = [addr]
+        for name, addrs in case.hosts.items():
+            names[name] = [_fill(a, servers) for a in addrs]
         write_hosts(names)
     else:
         for name, behaviour in case.servers.items():
@@ -277,7 +307,9 @@ def check_case(test: unittest.TestCase, case: Case) -> None:
     servers = start_servers(case)
     try:
         args = [_fill(a, servers) for a in case.args]
+        started = time.monotonic()
         out, err, status = run_whois(args, case.env)
+        took = time.monotonic() - started
     finally:
         for srv in servers.values():
             srv.stop()
@@ -291,6 +323,8 @@ def check_case(test: unittest.TestCase, case: Case) -> None:
     elif case.stderr is not None:
         test.assertEqual(_fill(case.stderr, servers), err, ctx)
     test.assertEqual(case.status, status, ctx)
+    if case.max_seconds is not None:
+        test.assertLess(took, case.max_seconds, ctx)
     if case.queries is not None:
         for name, expected in case.queries.items():
             test.assertEqual([_fill(q, servers) for q in expected], servers[name].queries,

@@ -113,8 +113,8 @@ CASES = [
          stderr=re.compile(rb"connect: .+\n"), status=2),
     Case("unknown service", ["-h", "127.0.0.1", "-p", "no-such-service", "x"],
          stderr=b"no-such-service/tcp: unknown service\n", status=2),
-    Case("IPv6 literal has no IPv4 address", ["-h", "::1", "x"],
-         stderr=b"Host ::1 not found.\n", status=2),
+    Case("an IPv6 literal is connected to, not looked up", ["-h", "::1", "-p", "1", "x"],
+         stderr=re.compile(rb"connect: .+\n"), status=2),
 ]
 
 if __name__ == "__main__":

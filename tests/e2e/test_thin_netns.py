@@ -28,6 +28,22 @@ ORG_ANSWER = (b"NOTICE: Access to .ORG WHOIS information is provided\r\n"
               b"Registrant Street1:Whois Server:" + REGISTRAR.encode() + b"\r\n")
 CC_ANSWER = (b"   Domain Name: EXAMPLE.CC\n"
              b"   Whois Server: " + REGISTRAR.encode() + b"\n")
+# Today's answers: the registrar on its own line, the .org record starting
+# "Domain Name:", values that are empty or written as URLs.
+COM_TODAY = (b"   Domain Name: EXAMPLE.COM\r\n"
+             b"   Registry Domain ID: 1_DOMAIN_COM-VRSN\r\n"
+             b"   Registrar WHOIS Server: " + REGISTRAR.encode() + b"\r\n"
+             b"   Registrar URL: http://www.registrar.test\r\n"
+             b">>> Last update of whois database: 2026-01-01T00:00:00Z <<<\r\n")
+ORG_TODAY = (b"Domain Name: EXAMPLE.ORG\r\n"
+             b"Registry Domain ID: D1-LROR\r\n"
+             b"Registrar WHOIS Server: " + REGISTRAR.encode() + b"\r\n")
+ORG_EMPTY = (b"Domain Name:EXAMPLE.ORG\r\n"
+             b"Sponsoring Registrar:Example Registrar (R1-LROR)\r\n"
+             b"WHOIS Server: \r\n"
+             b"Referral URL: \r\n")
+CC_URL = (b"   Domain Name: EXAMPLE.CC\r\n"
+          b"   Registrar WHOIS Server: http://" + REGISTRAR.encode() + b"/\r\n")
 REGISTRAR_REPLY = b"Domain Name: EXAMPLE\r\nRegistrant: Someone\r\n"
 REGISTRAR_ANSWER = Serve(REGISTRAR_REPLY)
 RELAYED = b"Domain Name: EXAMPLE\nRegistrant: Someone\n"
@@ -63,6 +79,21 @@ CASES = [
          servers={CC: Serve(CC_ANSWER), REGISTRAR: REGISTRAR_ANSWER},
          queries={CC: [b"=example.cc\r\n"], REGISTRAR: [b"example.cc\r\n"]},
          stdout=CC_ANSWER + RELAYED),
+    Case(".com today: the registrar line names the server", ["example.com"], netns=True,
+         servers={COM: Serve(COM_TODAY), REGISTRAR: REGISTRAR_ANSWER},
+         queries={COM: [b"=example.com\r\n"], REGISTRAR: [b"example.com\r\n"]},
+         stdout=COM_TODAY + RELAYED, stderr=b""),
+    Case(".org today: the record starts Domain Name", ["example.org"], netns=True,
+         servers={ORG: Serve(ORG_TODAY), REGISTRAR: REGISTRAR_ANSWER},
+         queries={ORG: [b"FULL example.org\r\n"], REGISTRAR: [b"example.org\r\n"]},
+         stdout=ORG_TODAY + RELAYED, stderr=b""),
+    Case(".org today, empty value: the registry's answer alone", ["example.org"], netns=True,
+         servers={ORG: Serve(ORG_EMPTY)}, queries={ORG: [b"FULL example.org\r\n"]},
+         stdout=ORG_EMPTY, stderr=b""),
+    Case(".cc today, URL value: its host is asked", ["example.cc"], netns=True,
+         servers={CC: Serve(CC_URL), REGISTRAR: REGISTRAR_ANSWER},
+         queries={CC: [b"=example.cc\r\n"], REGISTRAR: [b"example.cc\r\n"]},
+         stdout=CC_URL + RELAYED, stderr=b""),
     Case("no server line: the registry's answer alone", ["example.com"], netns=True,
          servers={COM: Serve(b"No match for \"EXAMPLE.COM\".\r\n")},
          queries={COM: [b"=example.com\r\n"]}, stdout=b"No match for \"EXAMPLE.COM\".\r\n", stderr=b""),

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "query/dispatch.h"
+#include "query/connect.h"
 #include "query/relay.h"
 #include "query/settings.h"
 #include "selection/designator.h"

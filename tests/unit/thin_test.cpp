@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "query/thin.h"
@@ -27,31 +28,40 @@ std::optional<std::string> scan(const thin_dialect& d, const std::vector<std::st
 TEST(ThinScan, EqualsSignDialect) {
     using namespace std::string_literals;
     const Case cases[] = {
-        {"plain",
+        {"today's answer",
+         {"   Domain Name: EXAMPLE.COM\r\n", "   Registry Domain ID: 1_DOMAIN_COM-VRSN\r\n",
+          "   Registrar WHOIS Server: whois.r.example\r\n", "   Registrar URL: http://www.r.example\r\n"},
+         "whois.r.example"},
+        {"the answer of before",
          {"   Domain Name: EXAMPLE.COM\r\n", "   Registrar: R\r\n", "   Whois Server: whois.r.example\r\n"},
          "whois.r.example"},
         {"stops at a blank",
          {"   Domain Name: X\n", "   Whois Server:   whois.r.example trailing\n"},
          "whois.r.example"},
-        {"first server line counts",
-         {"   Domain Name: X\n", "   Whois Server: one.example\n", "   Whois Server: two.example\n"},
+        {"first server line counts, of either kind",
+         {"   Domain Name: X\n", "   Registrar WHOIS Server: one.example\n",
+          "   Whois Server: two.example\n"},
          "one.example"},
         {"server line before the record",
-         {"   Whois Server: early.example\n", "   Domain Name: X\n"},
+         {"   Registrar WHOIS Server: early.example\n", "   Domain Name: X\n"},
          std::nullopt},
         {"no record", {"No match for \"X\".\n"}, std::nullopt},
         {"markers are case-sensitive and anchored",
-         {"   Domain Name: X\n", "   whois Server: a\n", "  Whois Server: b\n", "Whois Server: c\n"},
+         {"   Domain Name: X\n", "   whois Server: a.example\n", "  Whois Server: b.example\n",
+          "Registrar WHOIS Server: c.example\n"},
          std::nullopt},
-        {"tab is kept", {"   Domain Name: X\n", "   Whois Server:\twhois.r.example\n"}, "\twhois.r.example"},
-        {"empty value", {"   Domain Name: X\n", "   Whois Server:   \r\n"}, ""},
+        {"empty value: no registrar step, and the first line still counts",
+         {"   Domain Name: X\n", "   Registrar WHOIS Server:\r\n", "   Whois Server: later.example\n"},
+         std::nullopt},
+        {"URL value",
+         {"   Domain Name: X\n", "   Registrar WHOIS Server: http://whois.r.example/\r\n"},
+         "whois.r.example"},
         {"last line without line end",
          {"   Domain Name: X\n", "   Whois Server: last.example"},
          "last.example"},
         {"value ends at a NUL", {"   Domain Name: X\n", "   Whois Server: a.example\0b\n"s}, "a.example"},
-        {"colon inside the value", {"   Domain Name: X\n", "   Whois Server: host:4343\n"}, "host:4343"},
         {"FULL markers do nothing",
-         {"Registrant Name:SEE SPONSORING REGISTRAR\n", "Registrant Street1:Whois Server:x\n"},
+         {"Domain Name:X\n", "Registrar WHOIS Server: x.example\n", "WHOIS Server: y.example\n"},
          std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(scan(whois::crsnic_dialect, c.lines), c.server) << c.what;
@@ -59,28 +69,68 @@ TEST(ThinScan, EqualsSignDialect) {
 
 TEST(ThinScan, FullDialect) {
     const Case cases[] = {
-        {"plain",
+        {"today's answer, WHOIS Server line",
+         {"Domain Name:EXAMPLE.ORG\r\n", "Domain ID: D1-LROR\r\n", "WHOIS Server: whois.r.example \r\n"},
+         "whois.r.example"},
+        {"today's answer, Registrar WHOIS Server line",
+         {"Domain Name: EXAMPLE.ORG\r\n", "Registrar WHOIS Server: whois.r.example\r\n"},
+         "whois.r.example"},
+        {"today's empty value: no registrar step",
+         {"Domain Name:EXAMPLE.ORG\r\n", "WHOIS Server: \r\n", "Referral URL: \r\n"},
+         std::nullopt},
+        {"the answer of before",
          {"Domain ID:D1-LROR\r\n", "Registrant Name:SEE SPONSORING REGISTRAR\r\n",
           "Registrant Street1:Whois Server:whois.r.example\r\n"},
          "whois.r.example"},
-        {"inner and trailing blanks stay",
-         {"Registrant Name:SEE SPONSORING REGISTRAR\n", "Registrant Street1:Whois Server:  a b  \n"},
-         "a b  "},
-        {"stops at a carriage return",
-         {"Registrant Name:SEE SPONSORING REGISTRAR\n", "Registrant Street1:Whois Server:a\rb\n"},
-         "a"},
-        {"after the second colon",
-         {"Registrant Name:SEE SPONSORING REGISTRAR\n", "Registrant Street1:Whois Server:host:43\n"},
-         "host:43"},
-        {"server line before the record",
-         {"Registrant Street1:Whois Server:x\n", "Registrant Name:SEE SPONSORING REGISTRAR\n"},
+        {"a value with inner blanks names no host",
+         {"Domain Name:X\n", "WHOIS Server: Example ccTLD Registry\n"},
          std::nullopt},
-        {"equals markers do nothing", {"   Domain Name: X\n", "   Whois Server: x\n"}, std::nullopt},
+        {"stops at a carriage return",
+         {"Registrant Name:SEE SPONSORING REGISTRAR\n", "Registrant Street1:Whois Server:a.example\rb\n"},
+         "a.example"},
+        {"server line before the record",
+         {"WHOIS Server: x.example\n", "Registrant Street1:Whois Server:x.example\n", "Domain Name:X\n"},
+         std::nullopt},
+        {"equals markers do nothing",
+         {"   Domain Name: X\n", "   Whois Server: x.example\n", "   Registrar WHOIS Server: x.example\n"},
+         std::nullopt},
         {"a near miss of the record marker",
-         {"Registrant Name:SEE SPONSORING REGISTRA\n", "Registrant Street1:Whois Server:x\n"},
+         {"Registrant Name:SEE SPONSORING REGISTRA\n", "Domain name:X\n",
+          "Registrant Street1:Whois Server:x.example\n"},
          std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(scan(whois::pir_dialect, c.lines), c.server) << c.what;
+}
+
+// What a server line's value leads to: the registrar's host, or no
+// registrar step at all.
+TEST(ThinScan, RegistrarHost) {
+    const struct {
+        std::string_view value;
+        std::optional<std::string> host;
+    } cases[] = {
+        {"whois.r.example", "whois.r.example"},
+        {"WHOIS.R.EXAMPLE", "WHOIS.R.EXAMPLE"}, // used as written
+        {"who.r.example/", "who.r.example"},
+        {"whois.r.example.", "whois.r.example"},
+        {"http://whois.r.example/", "whois.r.example"},
+        {"https://whois.r.example:8443/lookup?q=1", "whois.r.example"},
+        {"whois://whois.r.example", "whois.r.example"},
+        {"192.0.2.7", "192.0.2.7"},
+        {"whois_1.r-2.example", "whois_1.r-2.example"},
+        {"", std::nullopt},
+        {"not defined", std::nullopt},
+        {"N/A", std::nullopt},
+        {"localhost", std::nullopt}, // one label: a word, not a server
+        {"@ Registry", std::nullopt},
+        {"\twhois.r.example", std::nullopt},
+        {"whois.r.example:4343", std::nullopt},
+        {"whois..r.example", std::nullopt},
+        {"http://", std::nullopt},
+        {"x y://whois.r.example", std::nullopt},
+        {"[2001:db8::1]", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(whois::registrar_host(c.value), c.host) << c.value;
 }
 
 #ifndef _WIN32

@@ -1,0 +1,87 @@
+// Connecting, the same on every backend: one address with a time limit, or
+// the first of several that accepts.
+#include <algorithm>
+#include <cstring>
+
+#include "connect_backend.h"
+#include "port.h"
+
+namespace port {
+
+namespace {
+
+using clock = std::chrono::steady_clock;
+
+// Waits out a connect that is under way; false on failure or time-out.
+bool await_one(const Socket& s, std::chrono::milliseconds timeout) {
+    if (backend::wait_connects({s.get()}, timeout) < 0) {
+        backend::save_timed_out();
+        return false;
+    }
+    return backend::connect_succeeded(s.get());
+}
+
+} // namespace
+
+bool sock_connect(const Socket& s, std::uint32_t addr, std::uint16_t port,
+                  std::chrono::milliseconds timeout) {
+    net_address a;
+    std::memcpy(a.bytes.data(), &addr, sizeof addr);
+    backend::attempt r = backend::start_connect(s, a, port);
+    if (r == backend::attempt::failed) return false;
+    if (r == backend::attempt::pending && !await_one(s, timeout)) return false;
+    backend::finish_connect(s.get(), timeout);
+    return true;
+}
+
+connected connect_first(const std::vector<net_address>& addrs, std::uint16_t port,
+                        std::chrono::milliseconds timeout, std::chrono::milliseconds stagger) {
+    const clock::time_point deadline = clock::now() + timeout;
+    std::vector<Socket> pending; // attempts under way, oldest first
+    std::size_t next = 0;        // the address to try next
+    bool had_socket = false;
+    clock::time_point next_start = clock::now();
+
+    for (;;) {
+        clock::time_point now = clock::now();
+        if (now >= deadline && (next < addrs.size() || !pending.empty())) {
+            backend::save_timed_out();
+            return {Socket(), "connect"};
+        }
+        // The next attempt starts when none is under way or its turn has come.
+        while (next < addrs.size() && (pending.empty() || now >= next_start)) {
+            const net_address& a = addrs[next++];
+            Socket s = sock_create(a.ipv6);
+            if (!s.valid()) continue;
+            had_socket = true;
+            backend::attempt r = backend::start_connect(s, a, port);
+            if (r == backend::attempt::connected) {
+                backend::finish_connect(s.get(), timeout);
+                return {std::move(s), nullptr};
+            }
+            if (r == backend::attempt::pending) {
+                pending.push_back(std::move(s));
+                next_start = now + stagger;
+                break;
+            }
+        }
+        if (pending.empty()) return {Socket(), had_socket ? "connect" : "socket"};
+
+        clock::time_point until = next < addrs.size() ? std::min(deadline, next_start) : deadline;
+        auto wait =
+            std::chrono::ceil<std::chrono::milliseconds>(std::max(until - now, clock::duration::zero()));
+        std::vector<sock_t> fds(pending.size());
+        std::transform(pending.begin(), pending.end(), fds.begin(), [](const Socket& s) { return s.get(); });
+        int done = backend::wait_connects(fds, wait);
+        if (done < 0) continue; // the deadline or the next attempt's turn
+        Socket s = std::move(pending[static_cast<std::size_t>(done)]);
+        pending.erase(pending.begin() + done);
+        if (backend::connect_succeeded(s.get())) {
+            backend::finish_connect(s.get(), timeout);
+            return {std::move(s), nullptr};
+        }
+        next_start = clock::now(); // a failed attempt hands over at once
+    }
+}
+
+} // namespace port

@@ -1,0 +1,28 @@
+// Naming a server and connecting to it.
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "port/port.h"
+#include "settings.h"
+
+namespace whois {
+
+struct host_port {
+    std::string host;                // lower-cased, without IPv6 brackets
+    std::optional<std::string> port; // absent when the designator has none
+};
+
+// Splits host[:port] or [IPv6][:port].
+host_port split_server_port(std::string_view designator);
+
+// Resolves the host (a name, an IPv4 address or an IPv6 address, bare or in
+// brackets), connects to the first of its addresses that accepts and
+// returns the socket; ends the run on any failure.
+port::Socket openconn(const std::string& host, const std::optional<std::string>& port,
+                      std::chrono::milliseconds timeout = limits::connect_timeout);
+
+} // namespace whois
