@@ -6,6 +6,7 @@
 
 #include "port/port.h"
 #include "query/dispatch.h"
+#include "query/rdap.h"
 #include "query/settings.h"
 #include "selection/classifier.h"
 #include "selection/servers.h"
@@ -54,6 +55,8 @@ constexpr std::string_view usage_text =
     "-h HOST                connect to server HOST\n"
     "-p PORT                connect to PORT\n"
     "-H                     hide legal disclaimers\n"
+    "      --rdap           look the object up over RDAP (also WHOIS_RDAP)\n"
+    "      --json           with --rdap, show each answer's JSON as received\n"
     "      --verbose        explain what is being done\n"
     "      --help           display this help and exit\n"
     "      --version        output version information and exit\n";
@@ -78,6 +81,8 @@ int run(const std::vector<std::string>& args) {
     std::optional<std::string> port_text;
     bool no_object = false;
     std::string flags; // grows as needed: every pass-through option is kept
+    bool rdap = false;
+    bool json_output = false;
 
     for (;;) {
         int word = port::optind;
@@ -112,6 +117,12 @@ int run(const std::vector<std::string>& args) {
             case 2:
                 verb = 1;
                 break;
+            case port::opt_rdap:
+                rdap = true;
+                break;
+            case port::opt_json:
+                json_output = true;
+                break;
             case 1:
                 port::err_write("Version " WHOIS_VERSION ".\n\nReport bugs to " WHOIS_BUG_ADDRESS ".\n");
                 return 0;
@@ -145,6 +156,14 @@ int run(const std::vector<std::string>& args) {
     } else {
         object = normalize_domain(object);
         designator = whichwhois(object);
+    }
+
+    if (port::get_env("WHOIS_RDAP")) rdap = true;
+    if (rdap) {
+        // The name handed to the bootstrap and the query (a domain in its
+        // ASCII form).
+        std::string rdap_object = server ? normalize_domain(object) : object;
+        if (std::optional<int> status = rdap_lookup(rdap_object, server, json_output)) return *status;
     }
 
     port::sock_startup();

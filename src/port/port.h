@@ -20,9 +20,14 @@ extern int optopt;
 extern int optreset;
 extern const char* optarg;
 
+// Results of the long options that select RDAP lookups.
+inline constexpr int opt_rdap = 5; // "--rdap"
+inline constexpr int opt_json = 6; // "--json"
+
 // Scans one option of argv per call; see getopt.cpp for the exact rules.
 // Returns an option letter, 1 for "--version", 2 for "--verbose", '?' or ':'
-// for errors and "--help", and -1 when the options are over.
+// for errors and "--help", opt_rdap and opt_json, and -1 when the options
+// are over.
 int getopt(int argc, char* const argv[], const char* optstring);
 
 // ---- Process -----------------------------------------------------------
