@@ -2,6 +2,7 @@
 // range and the entity tag that name an RDAP service.
 #include "rdap_bootstrap.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "selection/classifier.h"
@@ -207,6 +208,7 @@ rdap_object rdap_classify(std::string_view object) {
             o.path = "autnum/" + std::to_string(*n);
             return o;
         }
+        if (std::all_of(number.begin(), number.end(), isasciidigit)) return o; // beyond 32 bits
     }
     if (object.empty() || object.find_first_of(" \t@") != std::string_view::npos) return o;
 

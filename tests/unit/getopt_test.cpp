@@ -24,7 +24,11 @@ Scan scan(std::vector<std::string> words, const char* optstring = "abBcdFg:Gh:Hi
     for (int guard = 0; guard < 64; ++guard) {
         int c = port::getopt(static_cast<int>(words.size()), argv.data(), optstring);
         if (c == -1) break;
-        std::string r = c == 1 ? "version" : c == 2 ? "verbose" : std::string(1, static_cast<char>(c));
+        std::string r = c == 1                ? "version"
+                        : c == 2              ? "verbose"
+                        : c == port::opt_rdap ? "rdap"
+                        : c == port::opt_json ? "json"
+                                              : std::string(1, static_cast<char>(c));
         if (c > 2 && c != '?' && c != ':' && port::optarg) r += "=" + std::string(port::optarg);
         s.results.push_back(r);
     }
@@ -54,6 +58,8 @@ TEST(Getopt, ScansLikeTheRunExpects) {
         {{"whois", "-x", "--verbose", "y"}, {"x", "verbose"}, 3},
         {{"whois", "--version", "-x"}, {"version", "x"}, 3},
         {{"whois", "--help"}, {"?"}, 2},
+        {{"whois", "--rdap", "--json", "-r", "x"}, {"rdap", "json", "r"}, 4},
+        {{"whois", "x", "--rdap"}, {}, 1},
         {{"whois", "-z", "x"}, {"?"}, 2},
         {{"whois", "-zr", "x"}, {"?", "r"}, 2},
         {{"whois", "-h"}, {"?"}, 2},
