@@ -137,6 +137,17 @@ std::optional<HttpResponse> http_get_once(const std::string& url, const HttpSett
         }
         r.body.append(buf.data(), got);
     }
+    // A connection closed early can look like the end of the body.
+    std::string length = header(request.get(), WINHTTP_QUERY_CONTENT_LENGTH);
+    if (!length.empty() && length.find_first_not_of("0123456789") == std::string::npos &&
+        length.size() < 19) {
+        std::size_t expected = std::stoull(length);
+        if (r.body.size() < expected) {
+            error = "transfer closed with " + std::to_string(expected - r.body.size()) +
+                    " bytes remaining to read";
+            return std::nullopt;
+        }
+    }
     return r;
 }
 

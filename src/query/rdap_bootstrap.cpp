@@ -100,7 +100,7 @@ std::string pick_url(const json& urls) {
 }
 
 // How well an entry matches: -1 not at all, larger is better.
-long entry_score(const std::string& entry, const rdap_object& o) {
+std::int64_t entry_score(const std::string& entry, const rdap_object& o) {
     switch (o.kind) {
     case rdap_kind::domain: {
         const std::string& name = o.key;
@@ -108,7 +108,7 @@ long entry_score(const std::string& entry, const rdap_object& o) {
         std::size_t at = name.size() - entry.size();
         if (!equal_ascii_folded(std::string_view(name).substr(at), entry)) return -1;
         if (at != 0 && name[at - 1] != '.') return -1;
-        return static_cast<long>(entry.size());
+        return static_cast<std::int64_t>(entry.size());
     }
     case rdap_kind::ipv4:
     case rdap_kind::ipv6: {
@@ -123,7 +123,7 @@ long entry_score(const std::string& entry, const rdap_object& o) {
         auto low = parse_u32(entry.substr(0, dash));
         auto high = dash == std::string::npos ? low : parse_u32(entry.substr(dash + 1));
         if (!low || !high || o.asn < *low || o.asn > *high) return -1;
-        return 0xffffffffL - static_cast<long>(*high - *low); // the narrowest range
+        return std::int64_t{0xffffffff} - (*high - *low); // the narrowest range
     }
     case rdap_kind::entity:
         return equal_ascii_folded(entry, o.key) ? 0 : -1;
@@ -288,7 +288,7 @@ std::optional<std::string> bootstrap_service(std::string_view registry, const rd
 
     // object-tags.json puts the registrant's contacts first.
     std::size_t keys_at = object.kind == rdap_kind::entity ? 1 : 0;
-    long best = -1;
+    std::int64_t best = -1;
     std::string chosen;
     for (const auto& service : *services) {
         if (!service.is_array() || service.size() < keys_at + 2) continue;
@@ -296,7 +296,7 @@ std::optional<std::string> bootstrap_service(std::string_view registry, const rd
         const json& urls = service[keys_at + 1];
         if (!is_string_array(keys) || !is_string_array(urls)) continue;
         for (const auto& k : keys) {
-            long score = entry_score(k.get_ref<const std::string&>(), object);
+            std::int64_t score = entry_score(k.get_ref<const std::string&>(), object);
             if (score > best) {
                 std::string url = pick_url(urls);
                 if (url.empty()) continue;
