@@ -9,12 +9,8 @@ namespace port {
 
 namespace {
 
-struct Reason {
-    int status;
-    std::string_view text;
-};
-
-constexpr std::array<Reason, 27> reasons{{
+// Status code and its reason phrase.
+constexpr std::array<std::pair<int, std::string_view>, 27> reasons{{
     {200, "OK"},
     {203, "Non-Authoritative Information"},
     {204, "No Content"},
@@ -59,8 +55,8 @@ std::string_view origin(std::string_view url) {
 } // namespace
 
 std::string_view http_reason(int status) {
-    for (const auto& r : reasons)
-        if (r.status == status) return r.text;
+    for (const auto& [code, text] : reasons)
+        if (code == status) return text;
     return {};
 }
 

@@ -23,7 +23,7 @@ using json = nlohmann::json;
 
 constexpr std::string_view default_bootstrap = "https://data.iana.org/rdap/";
 constexpr std::string_view rdap_media_type = "application/rdap+json";
-constexpr std::int64_t max_cache_seconds = 24 * 60 * 60;
+constexpr std::int64_t max_cache_seconds = std::int64_t{24} * 60 * 60;
 constexpr std::string_view cache_magic = "whois-rdap-cache ";
 
 std::int64_t now_seconds() {
@@ -50,6 +50,15 @@ port::HttpSettings http_settings(std::string_view accept) {
     s.accept = accept;
     if (std::optional<std::string> ca = port::get_env("WHOIS_RDAP_CA_FILE")) s.ca_file = *ca;
     return s;
+}
+
+// Ends the run with "WHERE: WHAT."
+[[noreturn]] void fail(std::string_view where, std::string_view what) {
+    std::string message(where);
+    message += ": ";
+    message += what;
+    message += '.';
+    err_quit(message);
 }
 
 std::string status_text(const port::HttpResponse& r) {
@@ -130,8 +139,8 @@ std::string bootstrap_text(std::string_view file) {
     verbose("Fetching the bootstrap file " + url + ".\n");
     std::string error;
     std::optional<port::HttpResponse> r = port::http_fetch(url, http_settings("application/json"), error);
-    if (!r) err_quit("Cannot fetch " + url + ": " + error + ".");
-    if (r->status != 200) err_quit("Cannot fetch " + url + ": " + status_text(*r) + ".");
+    if (!r) fail("Cannot fetch " + url, error);
+    if (r->status != 200) fail("Cannot fetch " + url, status_text(*r));
     if (!json::accept(r->body)) err_quit("The bootstrap file " + url + " is not valid JSON.");
     std::int64_t lifetime = cache_lifetime(*r, now);
     if (path && lifetime > 0) write_cache(*path, r->body, now + lifetime);
@@ -164,7 +173,7 @@ void read_links(const json& answer, std::vector<std::string>& self, std::string&
 }
 
 [[noreturn]] void answer_failed(const std::string& url, const port::HttpResponse& r) {
-    std::string message = url + ": " + status_text(r);
+    std::string message = status_text(r);
     if (r.status == 429) {
         message += ": rate limited by the server";
         if (!r.retry_after.empty()) {
@@ -173,7 +182,7 @@ void read_links(const json& answer, std::vector<std::string>& self, std::string&
                 seconds ? "; retry after " + r.retry_after + " seconds" : "; retry after " + r.retry_after;
         }
     }
-    err_quit(message + ".");
+    fail(url, message);
 }
 
 int show_answers(std::string url, std::string_view object, bool is_domain, bool json_output) {
@@ -183,15 +192,14 @@ int show_answers(std::string url, std::string_view object, bool is_domain, bool 
         verbose("Query URL: " + url + "\n\n");
         std::string error;
         std::optional<port::HttpResponse> r = port::http_fetch(url, http_settings(rdap_media_type), error);
-        if (!r) err_quit(url + ": " + error + ".");
+        if (!r) fail(url, error);
         if (r->status == 404 && hop == 0) {
             port::err_write("No match for " + std::string(object) + ".\n");
             return 1;
         }
         if (r->status < 200 || r->status > 299) answer_failed(url, *r);
         json answer = json::parse(r->body, nullptr, false);
-        if (answer.is_discarded() || !answer.is_object())
-            err_quit(url + ": the answer is not an RDAP JSON object.");
+        if (answer.is_discarded() || !answer.is_object()) fail(url, "the answer is not an RDAP JSON object");
 
         if (json_output) {
             port::out_write(r->body);
@@ -236,7 +244,8 @@ std::optional<std::int64_t> parse_http_date(std::string_view text) {
     };
     constexpr std::string_view months = "JanFebMarAprMayJunJulAugSepOctNovDec";
     std::size_t m = months.find(d.substr(3, 3));
-    int day = number(0, 2), year = number(7, 4), hh = number(12, 2), mm = number(15, 2), ss = number(18, 2);
+    int day = number(0, 2), year = number(7, 4);
+    std::int64_t hh = number(12, 2), mm = number(15, 2), ss = number(18, 2);
     if (m == std::string_view::npos || m % 3 != 0 || day < 1 || day > 31 || year < 1970 || hh < 0 ||
         hh > 23 || mm < 0 || mm > 59 || ss < 0 || ss > 60 || d[2] != ' ' || d[6] != ' ' || d[11] != ' ' ||
         d[14] != ':' || d[17] != ':')

@@ -142,7 +142,8 @@ bool equal_ascii_folded(std::string_view a, std::string_view b) {
     return true;
 }
 
-std::optional<std::array<std::uint8_t, 16>> parse_ipv6(std::string_view s) {
+std::optional<std::array<std::uint8_t, 16>> parse_ipv6(std::string_view text) {
+    std::string_view s = text;
     std::array<std::uint8_t, 16> out{};
     std::array<std::uint16_t, 8> groups{};
     int count = 0;
@@ -181,11 +182,10 @@ std::optional<std::array<std::uint8_t, 16>> parse_ipv6(std::string_view s) {
     if (gap < 0 && count != 8) return std::nullopt;
     if (gap >= 0 && count > 7) return std::nullopt;
     std::array<std::uint16_t, 8> full{};
-    int tail = gap < 0 ? 0 : count - gap;
-    for (int i = 0; i < count - tail; ++i)
-        full[static_cast<std::size_t>(i)] = groups[static_cast<std::size_t>(i)];
-    for (int i = 0; i < tail; ++i)
-        full[static_cast<std::size_t>(8 - tail + i)] = groups[static_cast<std::size_t>(count - tail + i)];
+    auto n = static_cast<std::size_t>(count);
+    std::size_t tail = gap < 0 ? 0 : n - static_cast<std::size_t>(gap);
+    for (std::size_t i = 0; i < n - tail; ++i) full[i] = groups[i];
+    for (std::size_t i = 0; i < tail; ++i) full[8 - tail + i] = groups[n - tail + i];
     for (std::size_t i = 0; i < 8; ++i) {
         out[2 * i] = static_cast<std::uint8_t>(full[i] >> 8);
         out[2 * i + 1] = static_cast<std::uint8_t>(full[i] & 0xff);

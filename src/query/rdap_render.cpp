@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "rdap_bootstrap.h"
 
@@ -139,13 +141,19 @@ void add_roles(Lines& out, const json& entity) {
 }
 
 // Entities in the order given, each followed by those nested in it.
-void add_entities(Lines& out, const json& holder, int depth) {
-    if (depth > 8) return; // deeper nesting is no real answer
-    for (const auto& e : array_of(holder, "entities")) {
-        out.add_member("Entity Handle", e, "handle");
-        add_roles(out, e);
-        add_vcard(out, e);
-        add_entities(out, e, depth + 1);
+void add_entities(Lines& out, const json& holder) {
+    std::vector<std::pair<const json*, int>> todo; // entity and depth, next one last
+    const json& top = array_of(holder, "entities");
+    for (auto it = top.rbegin(); it != top.rend(); ++it) todo.emplace_back(&*it, 0);
+    while (!todo.empty()) {
+        auto [e, depth] = todo.back();
+        todo.pop_back();
+        out.add_member("Entity Handle", *e, "handle");
+        add_roles(out, *e);
+        add_vcard(out, *e);
+        if (depth >= 8) continue; // deeper nesting is no real answer
+        const json& nested = array_of(*e, "entities");
+        for (auto it = nested.rbegin(); it != nested.rend(); ++it) todo.emplace_back(&*it, depth + 1);
     }
 }
 
@@ -192,7 +200,7 @@ std::string rdap_render(const json& answer, bool hide_notices) {
     out.add_member("Type", answer, "type");
     out.add_member("Country", answer, "country");
     out.add_member("Parent Handle", answer, "parentHandle");
-    add_entities(out, answer, 0);
+    add_entities(out, answer);
     if (!hide_notices) {
         add_texts(out, answer, "remarks", "Remark");
         add_texts(out, answer, "notices", "Notice");
