@@ -49,9 +49,9 @@ public:
             std::string_view part = value.substr(start, end == std::string_view::npos ? end : end - start);
             while (!part.empty() && (part.back() == '\r' || part.back() == ' ')) part.remove_suffix(1);
             if (!part.empty()) {
-                out_ += label;
+                append_clean(label); // event labels come from the answer too
                 out_ += ": ";
-                for (char c : part) out_ += static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? ' ' : c;
+                append_clean(part);
                 out_ += '\n';
             }
             start = end == std::string_view::npos ? end : end + 1;
@@ -61,6 +61,10 @@ public:
     std::string take() { return std::move(out_); }
 
 private:
+    void append_clean(std::string_view text) {
+        for (char c : text) out_ += static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? ' ' : c;
+    }
+
     std::string out_;
 };
 

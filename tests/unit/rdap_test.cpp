@@ -174,8 +174,9 @@ TEST(RdapRender, NetworksNumbersEntitiesAndHiding) {
         {R"({"objectClassName":"entity","handle":"X1-TEST","roles":["technical"],"status":["active"],
             "vcardArray":["vcard",[["fn",{},"text","Pat"]]]})",
          false, "Entity Handle: X1-TEST\nEntity Roles: technical\nEntity Name: Pat\nStatus: active\n"},
-        {R"({"objectClassName":"nameserver","ldhName":"ns1.example.test"})", false,
-         "Name Server: ns1.example.test\n"},
+        {R"({"objectClassName":"nameserver","ldhName":"ns1.example.test",
+            "events":[{"eventAction":"odd\nline","eventDate":"2000"}]})",
+         false, "Name Server: ns1.example.test\nOdd line: 2000\n"},
         // Wrong types are passed over, not fatal.
         {R"({"objectClassName":"domain","ldhName":[7],"status":"active","events":[3],"entities":{},"vcardArray":1})",
          false, ""},
