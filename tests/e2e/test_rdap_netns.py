@@ -26,6 +26,7 @@ from harness import Serve
 
 UNDER_WINE = False  # set in main from the command under test
 ACCEPT_LIMIT = 32
+RUN_TOKEN = secrets.token_hex(6)
 RDAP_TYPE = "application/rdap+json"
 
 
@@ -62,8 +63,15 @@ class HttpServer:
 
     def fill(self, text):
         if isinstance(text, bytes):
-            return text.replace(b"{http}", self.origin.encode())
-        return text.replace("{http}", self.origin)
+            return text.replace(b"{http}/boot/", self.boot.encode()).replace(b"{http}", self.origin.encode())
+        return text.replace("{http}/boot/", self.boot).replace("{http}", self.origin)
+
+    @property
+    def boot(self) -> str:
+        """The bootstrap base URL. Its folder is new on every run: the
+        Windows program keeps its cache in the Wine prefix, where an earlier
+        run's files for the same address would still be fresh."""
+        return f"{self.origin}/boot-{RUN_TOKEN}/"
 
     def _loop(self) -> None:
         for _ in range(ACCEPT_LIMIT):
@@ -91,7 +99,7 @@ class HttpServer:
                     return
                 head += got
             lines = head.decode("latin-1").split("\r\n")
-            path = lines[0].split(" ")[1]
+            path = lines[0].split(" ")[1].replace(f"/boot-{RUN_TOKEN}/", "/boot/")
             accept = next((l.split(":", 1)[1].strip() for l in lines[1:] if l.lower().startswith("accept:")), "")
             self.requests.append((path, accept))
             reply = self.routes.get(path, Reply(b'{"errorCode":404}', 404))
@@ -318,7 +326,7 @@ class RdapRows(unittest.TestCase):
                     port43[name] = harness.Server(behaviour, addr, behaviour.port)
                     names[name] = addr
                 harness.write_hosts(names)
-            env = {"WHOIS_RDAP_BOOTSTRAP": srv.origin + "/boot/", "XDG_CACHE_HOME": cache}
+            env = {"WHOIS_RDAP_BOOTSTRAP": srv.boot, "XDG_CACHE_HOME": cache}
             env.update(row.env)
             out, err, status = harness.run_whois([srv.fill(a) for a in row.args], env)
         finally:
@@ -368,7 +376,7 @@ class BootstrapCache(unittest.TestCase):
         srv = HttpServer(routes)
         asked = []
         try:
-            env = {"WHOIS_RDAP_BOOTSTRAP": srv.origin + "/boot/", "XDG_CACHE_HOME": cache or self.cache}
+            env = {"WHOIS_RDAP_BOOTSTRAP": srv.boot, "XDG_CACHE_HOME": cache or self.cache}
             for run in range(runs):
                 before = len(srv.requests)
                 out, err, status = harness.run_whois(["--rdap", "as64500"], env)
