@@ -162,8 +162,8 @@ int run(const std::vector<std::string>& args) {
     if (rdap) {
         // The name handed to the bootstrap and the query (a domain in its
         // ASCII form).
-        std::string rdap_object = server ? normalize_domain(object) : object;
-        if (std::optional<int> status = rdap_lookup(rdap_object, server, json_output)) return *status;
+        std::string rdap_name = server ? normalize_domain(object) : object;
+        if (std::optional<int> status = rdap_lookup(rdap_name, server, json_output)) return *status;
     }
 
     port::sock_startup();

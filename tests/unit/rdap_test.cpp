@@ -29,6 +29,14 @@ TEST(RdapClassify, KindsAndPaths) {
         {"2001:DB8::/32", rdap_kind::ipv6, "ip/2001:DB8::/32", ""},
         {"::ffff:192.0.2.1", rdap_kind::ipv6, "ip/::ffff:192.0.2.1", ""},
         {"2001:db8:::1", rdap_kind::none, "", ""},
+        {"::", rdap_kind::ipv6, "ip/::", ""},
+        {"1:2:3:4:5:6:7:8", rdap_kind::ipv6, "ip/1:2:3:4:5:6:7:8", ""},
+        {"::2:3:4:5:6:7:8", rdap_kind::ipv6, "ip/::2:3:4:5:6:7:8", ""},
+        {"1:2:3:4:5:6:192.0.2.1", rdap_kind::ipv6, "ip/1:2:3:4:5:6:192.0.2.1", ""},
+        {"1:2:3:4:5:6:7:8:9", rdap_kind::none, "", ""},
+        {"1::2::3", rdap_kind::none, "", ""},
+        {"12345::", rdap_kind::none, "", ""},
+        {"1:2:", rdap_kind::none, "", ""},
         {"AS64496", rdap_kind::autnum, "autnum/64496", ""},
         {"as 64496", rdap_kind::autnum, "autnum/64496", ""},
         {"AS1.10", rdap_kind::autnum, "autnum/65546", ""},
@@ -48,6 +56,17 @@ TEST(RdapClassify, KindsAndPaths) {
         EXPECT_EQ(o.path, r.path) << r.object;
         EXPECT_EQ(o.key, r.key) << r.object;
     }
+}
+
+TEST(RdapClassify, AddressBytes) {
+    using bytes = std::array<std::uint8_t, 16>;
+    EXPECT_EQ(whois::parse_ipv6("::ffff:192.0.2.1"),
+              (bytes{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff, 192, 0, 2, 1}));
+    EXPECT_EQ(whois::parse_ipv6("2001:DB8::a:1"),
+              (bytes{0x20, 0x01, 0x0d, 0xb8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x0a, 0, 1}));
+    whois::rdap_object v4 = whois::rdap_classify("192.0.2.0/24");
+    EXPECT_EQ(v4.prefix_len, 24);
+    EXPECT_EQ(v4.ip, (bytes{192, 0, 2, 0}));
 }
 
 TEST(RdapBootstrap, LongestMatchAndHttpsFirst) {
