@@ -9,6 +9,7 @@
 #include "front/run.h"
 #include "fuzz_common.h"
 #include "query/dispatch.h"
+#include "query/rdap.h"
 #include "query/settings.h"
 
 namespace {
@@ -26,6 +27,16 @@ int whois::handle_query(std::string_view designator, const std::optional<std::st
     if (!flags.empty()) FUZZ_CHECK(flags.size() >= 3 && flags[0] == '-' && flags.back() == ' ');
     (void)object;
     return 0;
+}
+
+// The same for the RDAP lookup, which would otherwise fetch bootstrap files
+// from the Internet. Nothing found: the run goes on to the dispatcher.
+std::optional<int> whois::rdap_lookup(std::string_view object, const std::optional<std::string>& server,
+                                      bool json_output) {
+    (void)object;
+    (void)server;
+    (void)json_output;
+    return std::nullopt;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size) {

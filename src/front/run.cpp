@@ -6,6 +6,7 @@
 
 #include "port/port.h"
 #include "query/dispatch.h"
+#include "query/rdap.h"
 #include "query/settings.h"
 #include "selection/classifier.h"
 #include "selection/servers.h"
@@ -54,6 +55,8 @@ constexpr std::string_view usage_text =
     "-h HOST                connect to server HOST\n"
     "-p PORT                connect to PORT\n"
     "-H                     hide legal disclaimers\n"
+    "      --rdap           look the object up over RDAP (also WHOIS_RDAP)\n"
+    "      --json           with --rdap, show each answer's JSON as received\n"
     "      --verbose        explain what is being done\n"
     "      --help           display this help and exit\n"
     "      --version        output version information and exit\n";
@@ -69,6 +72,8 @@ struct run_options {
     std::optional<std::string> port_text;
     bool no_object = false;
     std::string flags; // grows as needed: every pass-through option is kept
+    bool rdap = false;
+    bool json_output = false;
 };
 
 // Appends a pass-through option to the flags string. False when the letter
@@ -113,6 +118,12 @@ std::optional<int> scan_options(int argc, char* const* argv, run_options& opts) 
             break;
         case port::opt_verbose:
             verb = 1;
+            break;
+        case port::opt_rdap:
+            opts.rdap = true;
+            break;
+        case port::opt_json:
+            opts.json_output = true;
             break;
         case port::opt_version:
             port::err_write("Version " WHOIS_VERSION ".\n\nReport bugs to " WHOIS_BUG_ADDRESS ".\n");
@@ -164,6 +175,14 @@ int run(const std::vector<std::string>& args) {
         opts.no_object ? std::string() : join_operands(words, static_cast<std::size_t>(port::optind));
     if (port::get_env("WHOIS_HIDE")) hide_discl = HIDE_WATCHING;
     std::string designator = starting_designator(opts, object);
+
+    if (port::get_env("WHOIS_RDAP")) opts.rdap = true;
+    if (opts.rdap) {
+        // The name handed to the bootstrap and the query (a domain in its
+        // ASCII form).
+        std::string rdap_name = opts.server ? normalize_domain(object) : object;
+        if (std::optional<int> status = rdap_lookup(rdap_name, opts.server, opts.json_output)) return *status;
+    }
 
     port::sock_startup();
     handle_query(designator, opts.port_text, std::move(object), opts.flags);

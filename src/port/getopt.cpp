@@ -28,6 +28,8 @@ constexpr long_option long_options[] = {
     {"--version", opt_version},
     {"--verbose", opt_verbose},
     {"--help", '?'},
+    {"--rdap", opt_rdap},
+    {"--json", opt_json},
 };
 
 void diagnose(const char* what, int c) {

@@ -26,6 +26,8 @@ extern const char* optarg;
 // row in getopt.cpp.
 inline constexpr int opt_version = 1; // --version
 inline constexpr int opt_verbose = 2; // --verbose
+inline constexpr int opt_rdap = 5;    // --rdap
+inline constexpr int opt_json = 6;    // --json
 
 // True for the code of a long option rather than a letter.
 constexpr bool is_long_option(int ch) { return ch > 0 && ch < 32; }

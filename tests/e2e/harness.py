@@ -267,7 +267,8 @@ def _fill(text, servers: dict[str, Server]):
 
 
 def base_env(extra: dict[str, str]) -> dict[str, str]:
-    env = {k: v for k, v in os.environ.items() if k not in ("WHOIS_HIDE", "WHOIS_SERVER", "LANG")}
+    env = {k: v for k, v in os.environ.items()
+           if k not in ("WHOIS_HIDE", "WHOIS_SERVER", "LANG", "WHOIS_RDAP", "WHOIS_RDAP_BOOTSTRAP")}
     env.update(extra)
     return env
 

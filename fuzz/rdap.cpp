@@ -1,0 +1,35 @@
+// RDAP text from a server: the object classifier and the bootstrap matcher
+// on the first line, the rendering of the rest as an answer.
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "fuzz_common.h"
+#include "query/rdap_bootstrap.h"
+#include "query/rdap_render.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size) {
+    std::string_view in = fuzz::as_text(data, size);
+    std::size_t nl = in.find('\n');
+    std::string_view object = in.substr(0, nl);
+    std::string_view body = nl == std::string_view::npos ? std::string_view() : in.substr(nl + 1);
+
+    whois::rdap_object o = whois::rdap_classify(object);
+    FUZZ_CHECK((o.kind == whois::rdap_kind::none) == o.path.empty());
+    std::optional<std::string> base = whois::bootstrap_service(body, o);
+    if (base && !base->empty()) FUZZ_CHECK(base->back() == '/');
+
+    nlohmann::json answer = nlohmann::json::parse(body, nullptr, false);
+    if (!answer.is_discarded()) {
+        std::string shown = whois::rdap_render(answer, false);
+        std::string hidden = whois::rdap_render(answer, true);
+        FUZZ_CHECK(hidden.size() <= shown.size());
+        // Every line is a label, ": " and a value, ended by a line feed.
+        for (std::size_t at = 0; at < shown.size();) {
+            std::size_t end = shown.find('\n', at);
+            FUZZ_CHECK(end != std::string::npos);
+            FUZZ_CHECK(shown.substr(at, end - at).find(": ") != std::string::npos);
+            at = end + 1;
+        }
+    }
+    return 0;
+}

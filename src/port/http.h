@@ -1,0 +1,60 @@
+// The HTTP client of the port layer: one GET at a time, certificate checks
+// always on. libcurl behind it on POSIX, WinHTTP on Windows.
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace port {
+
+struct HttpSettings {
+    std::chrono::milliseconds connect_timeout{30'000};
+    std::chrono::milliseconds idle_timeout{60'000}; // longest wait for the next byte
+    std::string accept;                             // value of the Accept header
+    // PEM file of certificates trusted in addition to the system's (libcurl
+    // backend only; Windows trusts its own store). Never turns checks off.
+    std::string ca_file;
+};
+
+struct HttpResponse {
+    int status = 0;
+    std::string reason; // the status line's words, or the standard ones
+    std::string body;
+    std::string url; // where the answer came from, after redirects
+    // Header values the callers need; empty when the header was absent.
+    std::string location;
+    std::string cache_control;
+    std::string expires;
+    std::string date;
+    std::string retry_after;
+};
+
+// Redirects followed by http_fetch before it gives up.
+inline constexpr int http_max_redirects = 5;
+
+// Answers bigger than this are refused rather than held in memory.
+inline constexpr std::size_t http_max_body = 32u << 20;
+
+// GET url, following at most http_max_redirects redirects. Any HTTP status
+// is an answer; nothing comes back (and error says why) when no answer
+// arrived: connection, TLS, time-out, too many redirects.
+std::optional<HttpResponse> http_fetch(const std::string& url, const HttpSettings& settings,
+                                       std::string& error);
+
+// One GET, redirects not followed (the backend's part of http_fetch).
+std::optional<HttpResponse> http_get_once(const std::string& url, const HttpSettings& settings,
+                                          std::string& error);
+
+// The target of a Location header, resolved against the URL it came from.
+std::string resolve_url(std::string_view base, std::string_view location);
+
+// The user's cache folder (%LOCALAPPDATA% on Windows, $XDG_CACHE_HOME or
+// ~/.cache elsewhere) in UTF-8, or nothing when there is none.
+std::optional<std::string> user_cache_dir();
+
+// The standard reason phrase of a status code, or "" when there is none.
+std::string_view http_reason(int status);
+
+} // namespace port

@@ -1,0 +1,29 @@
+// Lookups over RDAP (HTTPS and JSON) instead of port 43.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "port/http.h"
+
+namespace whois {
+
+// Looks the object up over RDAP and shows the answers: the registry's and,
+// for a domain, the registrar's it links to. A server given with -h that is
+// an http(s) URL is the base URL; otherwise the bootstrap files choose one.
+// Returns the exit status (0 answered, 1 no such object), or nothing when
+// no RDAP service is known for the object, so that port 43 is asked as
+// without RDAP. Other failures end the run with status 2.
+std::optional<int> rdap_lookup(std::string_view object, const std::optional<std::string>& server,
+                               bool json_output);
+
+// Seconds since the epoch of an HTTP date ("Sun, 06 Nov 1994 08:49:37 GMT").
+std::optional<std::int64_t> parse_http_date(std::string_view text);
+
+// How long an answer may be kept, in seconds, by its cache headers, at
+// most a day; 0 when it may not be kept.
+std::int64_t cache_lifetime(const port::HttpResponse& r, std::int64_t now);
+
+} // namespace whois

@@ -1,0 +1,493 @@
+"""RDAP lookups (--rdap, --json, WHOIS_RDAP) against a scripted HTTP server
+on 127.0.0.1, inside a private network namespace: bootstrap files, answers,
+redirects, error statuses, the bootstrap cache, and HTTPS with a certificate
+made for the test. Rows that fall back to port 43 reach a built-in server
+name through the namespace's own hosts file."""
+
+from __future__ import annotations
+
+import dataclasses
+import json
+import os
+import re
+import secrets
+import shutil
+import socket
+import ssl
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+
+import harness
+from harness import Serve
+
+UNDER_WINE = False  # set in main from the command under test
+ACCEPT_LIMIT = 32
+RUN_TOKEN = secrets.token_hex(6)
+RDAP_TYPE = "application/rdap+json"
+
+
+@dataclasses.dataclass
+class Reply:
+    body: bytes | str = b""
+    status: int = 200
+    reason: str = ""
+    headers: dict[str, str] = dataclasses.field(default_factory=dict)
+    length: int | None = None  # Content-Length to announce, when not the body's
+
+
+def rdap(obj: dict, **kw) -> Reply:
+    return Reply(json.dumps(obj).encode(), headers={"Content-Type": RDAP_TYPE}, **kw)
+
+
+class HttpServer:
+    """A scripted HTTP/1.1 server: path -> Reply, one request per connection.
+    "{http}" in bodies and headers stands for its own origin."""
+
+    def __init__(self, routes: dict[str, Reply], tls: ssl.SSLContext | None = None):
+        self.routes = routes
+        self.tls = tls
+        self.requests: list[tuple[str, str]] = []  # (path, Accept header)
+        self._sock = socket.socket()
+        self._sock.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        self._sock.bind(("127.0.0.1", 0))
+        self._sock.listen(16)
+        self._sock.settimeout(0.2)
+        self.origin = f"{'https' if tls else 'http'}://127.0.0.1:{self._sock.getsockname()[1]}"
+        self._stop = threading.Event()
+        self._thread = threading.Thread(target=self._loop, daemon=True)
+        self._thread.start()
+
+    def fill(self, text):
+        if isinstance(text, bytes):
+            return text.replace(b"{http}/boot/", self.boot.encode()).replace(b"{http}", self.origin.encode())
+        return text.replace("{http}/boot/", self.boot).replace("{http}", self.origin)
+
+    @property
+    def boot(self) -> str:
+        """The bootstrap base URL. Its folder is new on every run: the
+        Windows program keeps its cache in the Wine prefix, where an earlier
+        run's files for the same address would still be fresh."""
+        return f"{self.origin}/boot-{RUN_TOKEN}/"
+
+    def _loop(self) -> None:
+        for _ in range(ACCEPT_LIMIT):
+            while not self._stop.is_set():
+                try:
+                    conn, _ = self._sock.accept()
+                    break
+                except socket.timeout:
+                    continue
+                except OSError:
+                    return
+            else:
+                return
+            threading.Thread(target=self._serve, args=(conn,), daemon=True).start()
+
+    def _serve(self, conn: socket.socket) -> None:
+        try:
+            conn.settimeout(5)
+            if self.tls:
+                conn = self.tls.wrap_socket(conn, server_side=True)
+            head = b""
+            while b"\r\n\r\n" not in head and len(head) < 65536:
+                got = conn.recv(4096)
+                if not got:
+                    return
+                head += got
+            lines = head.decode("latin-1").split("\r\n")
+            path = lines[0].split(" ")[1].replace(f"/boot-{RUN_TOKEN}/", "/boot/")
+            accept = next((l.split(":", 1)[1].strip() for l in lines[1:] if l.lower().startswith("accept:")), "")
+            self.requests.append((path, accept))
+            reply = self.routes.get(path, Reply(b'{"errorCode":404}', 404))
+            body = self.fill(reply.body if isinstance(reply.body, bytes) else reply.body.encode())
+            reason = reply.reason or {200: "OK", 302: "Found", 404: "Not Found", 429: "Too Many Requests",
+                                      500: "Internal Server Error"}.get(reply.status, "Status")
+            out = f"HTTP/1.1 {reply.status} {reason}\r\n"
+            out += f"Content-Length: {reply.length if reply.length is not None else len(body)}\r\n"
+            out += "Connection: close\r\n"
+            for k, v in reply.headers.items():
+                out += f"{k}: {self.fill(v)}\r\n"
+            conn.sendall(out.encode() + b"\r\n" + body)
+        except (OSError, ssl.SSLError, IndexError):
+            pass
+        finally:
+            try:
+                conn.close()
+            except OSError:
+                pass
+
+    def paths(self) -> list[str]:
+        return [p for p, _ in self.requests]
+
+    def stop(self) -> None:
+        self._stop.set()
+        self._sock.close()
+        self._thread.join(2)
+
+
+# ---- Answers, shaped like real ones but small --------------------------------
+
+def bootstrap(*services) -> Reply:
+    """A bootstrap file: services as (keys, urls) pairs, cacheable for an hour."""
+    return Reply(json.dumps({"version": "1.0", "publication": "2026-01-01T00:00:00Z",
+                             "services": [list(s) for s in services]}).encode(),
+                 headers={"Content-Type": "application/json", "Cache-Control": "max-age=3600"})
+
+
+def link(rel: str, href: str) -> dict:
+    return {"rel": rel, "href": href, "type": RDAP_TYPE, "value": href}
+
+
+DOMAIN = {
+    "objectClassName": "domain", "handle": "1_DOMAIN_TEST", "ldhName": "EXAMPLE.TEST",
+    "status": ["client transfer prohibited"],
+    "events": [{"eventAction": "registration", "eventDate": "1995-08-14T04:00:00Z"},
+               {"eventAction": "expiration", "eventDate": "2030-08-13T04:00:00Z"}],
+    "nameservers": [{"objectClassName": "nameserver", "ldhName": "A.NS.TEST"}],
+    "secureDNS": {"delegationSigned": True},
+    "entities": [{"objectClassName": "entity", "handle": "376", "roles": ["registrar"],
+                  "vcardArray": ["vcard", [["version", {}, "text", "4.0"], ["fn", {}, "text", "Example Registrar"]]]}],
+    "links": [link("self", "{http}/reg/domain/EXAMPLE.TEST"),
+              link("related", "{http}/rar/domain/EXAMPLE.TEST")],
+    "notices": [{"title": "Terms of Use", "description": ["Service subject to terms."]}],
+}
+REGISTRAR = {
+    "objectClassName": "domain", "ldhName": "example.test",
+    "entities": [{"objectClassName": "entity", "roles": ["registrant"],
+                  "vcardArray": ["vcard", [["version", {}, "text", "4.0"], ["org", {}, "text", "Example Org"],
+                                           ["email", {}, "text", "owner@example.test"]]]}],
+    # Back to the registry: already seen, not followed again.
+    "links": [link("self", "{http}/rar/domain/EXAMPLE.TEST"), link("related", "{http}/reg/domain/example.test")],
+    "remarks": [{"description": ["Registrar remark."]}],
+}
+REGISTRY_TEXT = (b"Domain Name: EXAMPLE.TEST\nHandle: 1_DOMAIN_TEST\nStatus: client transfer prohibited\n"
+                 b"Registration: 1995-08-14T04:00:00Z\nExpiration: 2030-08-13T04:00:00Z\n"
+                 b"Name Server: A.NS.TEST\nDNSSEC: signed\n"
+                 b"Entity Handle: 376\nEntity Roles: registrar\nEntity Name: Example Registrar\n")
+REGISTRY_NOTICE = b"Notice: Terms of Use\nNotice: Service subject to terms.\n"
+REFERRAL = b"\n\nFound a referral to {http}/rar/domain/EXAMPLE.TEST.\n\n"
+REGISTRAR_TEXT = (b"Domain Name: example.test\nEntity Roles: registrant\nEntity Organization: Example Org\n"
+                  b"Entity Email: owner@example.test\n")
+REGISTRAR_REMARK = b"Remark: Registrar remark.\n"
+
+DNS = bootstrap([["test"], ["{http}/reg/"]])
+NETWORK = {"objectClassName": "ip network", "handle": "NET-192-0-2-0-1", "name": "TEST-NET-1",
+           "startAddress": "192.0.2.0", "endAddress": "192.0.2.255", "ipVersion": "v4", "country": "ZZ",
+           "entities": [{"handle": "ABUSE1-TEST", "roles": ["abuse"],
+                         "vcardArray": ["vcard", [["tel", {"type": ["voice"]}, "uri", "tel:+1.5550100"]]]}]}
+AUTNUM = {"objectClassName": "autnum", "handle": "AS64496", "name": "EXAMPLE-AS",
+          "startAutnum": 64496, "endAutnum": 64511}
+ENTITY = {"objectClassName": "entity", "handle": "XYZ1-TEST", "roles": ["technical"],
+          "vcardArray": ["vcard", [["fn", {}, "text", "Pat Example"]]]}
+JSON_BYTES = b'{ "objectClassName" : "domain",\r\n\t"ldhName":"example.test", "x":"\\u00e9\xc3\xa9" }'
+
+
+@dataclasses.dataclass
+class Row:
+    name: str
+    args: list[str]
+    routes: dict[str, Reply]
+    stdout: bytes | None = None
+    stderr: bytes | re.Pattern = b""
+    status: int = 0
+    requests: list[str] | None = None  # paths asked, in order (bootstrap files included)
+    env: dict[str, str] = dataclasses.field(default_factory=dict)
+    port43: dict[str, Serve] = dataclasses.field(default_factory=dict)
+
+
+def redirect(to: str) -> Reply:
+    return Reply(status=302, headers={"Location": to})
+
+
+ROWS = [
+    # --- answers ------------------------------------------------------------------
+    Row("domain: registry, then the registrar it links to", ["--rdap", "example.test"],
+        {"/boot/dns.json": DNS, "/reg/domain/example.test": rdap(DOMAIN),
+         "/rar/domain/EXAMPLE.TEST": rdap(REGISTRAR)},
+        stdout=REGISTRY_TEXT + REGISTRY_NOTICE + REFERRAL + REGISTRAR_TEXT + REGISTRAR_REMARK,
+        requests=["/boot/dns.json", "/reg/domain/example.test", "/rar/domain/EXAMPLE.TEST"]),
+    Row("-H hides notices and remarks; WHOIS_RDAP turns RDAP on", ["-H", "Example.Test."],
+        {"/boot/dns.json": DNS, "/reg/domain/example.test": rdap(DOMAIN),
+         "/rar/domain/EXAMPLE.TEST": rdap(REGISTRAR)},
+        env={"WHOIS_RDAP": ""}, stdout=REGISTRY_TEXT + REFERRAL + REGISTRAR_TEXT),
+    Row("a self-link is not followed", ["--rdap", "example.test"],
+        {"/boot/dns.json": DNS,
+         "/reg/domain/example.test": rdap(dict(DOMAIN, links=[link("related", "{http}/reg/domain/example.test")]))},
+        stdout=REGISTRY_TEXT + REGISTRY_NOTICE,
+        requests=["/boot/dns.json", "/reg/domain/example.test"]),
+    Row("IPv4 address: the longest prefix wins", ["--rdap", "192.0.2.1"],
+        {"/boot/ipv4.json": bootstrap([["192.0.0.0/8"], ["{http}/wide/"]], [["192.0.2.0/24"], ["{http}/rir/"]]),
+         "/rir/ip/192.0.2.1": rdap(NETWORK)},
+        stdout=b"Name: TEST-NET-1\nHandle: NET-192-0-2-0-1\nStart Address: 192.0.2.0\n"
+               b"End Address: 192.0.2.255\nIP Version: v4\nCountry: ZZ\n"
+               b"Entity Handle: ABUSE1-TEST\nEntity Roles: abuse\nEntity Phone: +1.5550100\n"),
+    Row("IPv6 network", ["--rdap", "2001:db8::/48"],
+        {"/boot/ipv6.json": bootstrap([["2001:db8::/32"], ["{http}/v6"]]),
+         "/v6/ip/2001:db8::/48": rdap(dict(NETWORK, ipVersion="v6", startAddress="2001:db8::",
+                                           endAddress="2001:db8:0:ffff:ffff:ffff:ffff:ffff", entities=[]))},
+        stdout=b"Name: TEST-NET-1\nHandle: NET-192-0-2-0-1\nStart Address: 2001:db8::\n"
+               b"End Address: 2001:db8:0:ffff:ffff:ffff:ffff:ffff\nIP Version: v6\nCountry: ZZ\n"),
+    Row("AS number", ["--rdap", "as64500"],
+        {"/boot/asn.json": bootstrap([["64496-64511"], ["{http}/rir/"]]), "/rir/autnum/64500": rdap(AUTNUM)},
+        stdout=b"Name: EXAMPLE-AS\nHandle: AS64496\nStart Autnum: 64496\nEnd Autnum: 64511\n"),
+    Row("entity handle through its tag", ["--rdap", "XYZ1-TEST"],
+        {"/boot/object-tags.json": bootstrap([["hostmaster@example.test"], ["TEST"], ["{http}/tags/"]]),
+         "/tags/entity/XYZ1-TEST": rdap(ENTITY)},
+        stdout=b"Entity Handle: XYZ1-TEST\nEntity Roles: technical\nEntity Name: Pat Example\n"),
+    Row("-h names the base URL: no bootstrap", ["--rdap", "-h", "{http}/direct", "example.test"],
+        {"/direct/domain/example.test": rdap(dict(REGISTRAR, links=[]))},
+        stdout=REGISTRAR_TEXT + REGISTRAR_REMARK, requests=["/direct/domain/example.test"]),
+    Row("--json: each answer as received", ["--rdap", "--json", "example.test"],
+        {"/boot/dns.json": DNS, "/reg/domain/example.test": Reply(JSON_BYTES)},
+        stdout=JSON_BYTES),
+    Row("--json with a registrar: answers one after the other", ["--rdap", "--json", "example.test"],
+        {"/boot/dns.json": DNS,
+         "/reg/domain/example.test": Reply(b'{"links":[{"rel":"related","type":"application/rdap+json",'
+                                           b'"href":"{http}/rar/x"}]}'),
+         "/rar/x": Reply(b"{}\n")},
+        stdout=b'{"links":[{"rel":"related","type":"application/rdap+json","href":"{http}/rar/x"}]}\n{}\n'),
+    Row("verbose: bootstrap, server and URL", ["--rdap", "--verbose", "-H", "192.0.2.1"],
+        {"/boot/ipv4.json": bootstrap([["192.0.2.0/24"], ["{http}/rir/"]]),
+         "/rir/ip/192.0.2.1": rdap({"handle": "N"})},
+        stdout=b"Fetching the bootstrap file {http}/boot/ipv4.json.\nUsing RDAP server {http}/rir/.\n"
+               b"Query URL: {http}/rir/ip/192.0.2.1\n\nHandle: N\n"),
+
+    # --- redirects ------------------------------------------------------------------
+    Row("a redirect is followed", ["--rdap", "as64500"],
+        {"/boot/asn.json": bootstrap([["64496-64511"], ["{http}/old/"]]),
+         "/old/autnum/64500": redirect("/new/autnum/64500"), "/new/autnum/64500": rdap(AUTNUM)},
+        stdout=b"Name: EXAMPLE-AS\nHandle: AS64496\nStart Autnum: 64496\nEnd Autnum: 64511\n",
+        requests=["/boot/asn.json", "/old/autnum/64500", "/new/autnum/64500"]),
+    Row("a redirect loop ends the run", ["--rdap", "-h", "{http}/a/", "as1"],
+        {"/a/autnum/1": redirect("{http}/b/autnum/1"), "/b/autnum/1": redirect("/a/autnum/1")},
+        stderr=b"{http}/a/autnum/1: redirect loop at {http}/a/autnum/1.\n", status=2,
+        requests=["/a/autnum/1", "/b/autnum/1"]),
+    Row("more than five redirects end the run", ["--rdap", "-h", "{http}/", "as1"],
+        {f"/{i}autnum/1": redirect(f"/{i + 1}autnum/1") for i in range(1, 7)} | {"/autnum/1": redirect("/1autnum/1")},
+        stderr=b"{http}/autnum/1: too many redirects (more than 5).\n", status=2),
+
+    # --- failures ---------------------------------------------------------------------
+    Row("404: no match, status 1", ["--rdap", "nothing.test"], {"/boot/dns.json": DNS},
+        stdout=b"", stderr=b"No match for nothing.test.\n", status=1),
+    Row("429: rate limited, with Retry-After", ["--rdap", "example.test"],
+        {"/boot/dns.json": DNS, "/reg/domain/example.test": Reply(b"{}", 429, headers={"Retry-After": "120"})},
+        stderr=b"{http}/reg/domain/example.test: HTTP 429 Too Many Requests: rate limited by the server; "
+               b"retry after 120 seconds.\n", status=2),
+    Row("another status: its code and reason", ["--rdap", "example.test"],
+        {"/boot/dns.json": DNS, "/reg/domain/example.test": Reply(b"", 503, "Down For Maintenance")},
+        stderr=b"{http}/reg/domain/example.test: HTTP 503 Down For Maintenance.\n", status=2),
+    Row("the registrar's failure after the registry's answer", ["--rdap", "example.test"],
+        {"/boot/dns.json": DNS, "/reg/domain/example.test": rdap(DOMAIN)},
+        stdout=REGISTRY_TEXT + REGISTRY_NOTICE + REFERRAL,
+        stderr=b"{http}/rar/domain/EXAMPLE.TEST: HTTP 404 Not Found.\n", status=2),
+    Row("truncated JSON", ["--rdap", "example.test"],
+        {"/boot/dns.json": DNS, "/reg/domain/example.test": Reply(b'{"objectClassName":"domain","ldhN')},
+        stdout=b"", stderr=b"{http}/reg/domain/example.test: the answer is not an RDAP JSON object.\n", status=2),
+    Row("truncated transfer", ["--rdap", "--json", "example.test"],
+        {"/boot/dns.json": DNS, "/reg/domain/example.test": Reply(b'{"a":1}', length=100)},
+        stdout=b"", stderr=re.compile(rb"{http}/reg/domain/example\.test: .+\.\n"), status=2),
+    Row("a bootstrap file that is not JSON", ["--rdap", "example.test"],
+        {"/boot/dns.json": Reply(b"<html>")},
+        stderr=b"The bootstrap file {http}/boot/dns.json is not valid JSON.\n", status=2),
+    Row("a missing bootstrap file", ["--rdap", "example.test"], {},
+        stderr=b"Cannot fetch {http}/boot/dns.json: HTTP 404 Not Found.\n", status=2),
+    Row("an object RDAP cannot name, with -h URL", ["--rdap", "-h", "{http}/", "a@b.test"], {},
+        stderr=b'Cannot look up "a@b.test" over RDAP.\n', status=2, requests=[]),
+
+    # --- no RDAP service: port 43 as without --rdap -------------------------------
+    Row("no service in the bootstrap: port 43", ["--rdap", "--verbose", "example.de"],
+        {"/boot/dns.json": DNS}, port43={"whois.denic.de": Serve(b"Domain: example.de\n")},
+        stdout=b"Fetching the bootstrap file {http}/boot/dns.json.\n"
+               b"No RDAP service is known for this object: using port 43.\n"
+               b'Using server whois.denic.de.\nQuery string: "example.de"\n\nDomain: example.de\n'),
+    Row("-h with a host name: port 43", ["--rdap", "-h", "127.0.1.1", "x"], {},
+        port43={"whois.test": Serve(b"plain\n")}, stdout=b"plain\n", requests=[]),
+]
+
+
+class RdapRows(unittest.TestCase):
+    maxDiff = 4000
+
+    def run_row(self, row: Row) -> None:
+        routes = {k: v for k, v in row.routes.items()}
+        srv = HttpServer(routes)
+        port43 = {}
+        cache = tempfile.mkdtemp(prefix="whois-rdap-cache-")
+        try:
+            if row.port43:
+                harness.setup_namespace()
+                names = {}
+                for i, (name, behaviour) in enumerate(row.port43.items()):
+                    addr = f"127.0.1.{i + 1}"
+                    port43[name] = harness.Server(behaviour, addr, behaviour.port)
+                    names[name] = [addr]
+                harness.write_hosts(names)
+            env = {"WHOIS_RDAP_BOOTSTRAP": srv.boot, "XDG_CACHE_HOME": cache}
+            env.update(row.env)
+            out, err, status = harness.run_whois([srv.fill(a) for a in row.args], env)
+        finally:
+            srv.stop()
+            for s in port43.values():
+                s.stop()
+            shutil.rmtree(cache, ignore_errors=True)
+        ctx = f"\nstdout: {out[:2000]!r}\nstderr: {err[:2000]!r}\nrequests: {srv.requests}"
+        if row.stdout is not None:
+            self.assertEqual(srv.fill(row.stdout), out, ctx)
+        if isinstance(row.stderr, re.Pattern):
+            self.assertRegex(err, re.compile(srv.fill(row.stderr.pattern) + rb"\Z", re.S), ctx)
+        else:
+            self.assertEqual(srv.fill(row.stderr), err, ctx)
+        self.assertEqual(row.status, status, ctx)
+        if row.requests is not None:
+            self.assertEqual(row.requests, srv.paths(), ctx)
+        # Bootstrap files are asked for as JSON, answers as RDAP.
+        for path, accept in srv.requests:
+            self.assertIn(accept, ("application/json", RDAP_TYPE) if path.startswith("/boot/") else (RDAP_TYPE,),
+                          path)
+
+
+for _row in ROWS:
+    setattr(RdapRows, "test_" + re.sub(r"\W+", "_", _row.name).strip("_"),
+            lambda self, r=_row: self.run_row(r))
+
+
+class BootstrapCache(unittest.TestCase):
+    """The cache lives in $XDG_CACHE_HOME (Linux rows: Wine has its own
+    %LOCALAPPDATA%)."""
+
+    def setUp(self):
+        if UNDER_WINE:
+            self.skipTest("XDG_CACHE_HOME is not the Windows cache folder")
+        self.cache = tempfile.mkdtemp(prefix="whois-rdap-cache-")
+        self.addCleanup(shutil.rmtree, self.cache, True)
+
+    def routes(self, cache_control="max-age=600"):
+        boot = bootstrap([["64496-64511"], ["{http}/rir/"]])
+        boot.headers["Cache-Control"] = cache_control
+        return {"/boot/asn.json": boot, "/rir/autnum/64500": rdap(AUTNUM)}
+
+    def lookups(self, routes, runs, cache=None, between=None):
+        """Runs the same lookup against one server; between(run) may change
+        the scene after each run. Returns the paths asked in each run."""
+        srv = HttpServer(routes)
+        asked = []
+        try:
+            env = {"WHOIS_RDAP_BOOTSTRAP": srv.boot, "XDG_CACHE_HOME": cache or self.cache}
+            for run in range(runs):
+                before = len(srv.requests)
+                out, err, status = harness.run_whois(["--rdap", "as64500"], env)
+                self.assertEqual((0, b""), (status, err))
+                self.assertIn(b"Name: EXAMPLE-AS\n", out)
+                asked.append(srv.paths()[before:])
+                if between:
+                    between(run)
+        finally:
+            srv.stop()
+        return asked
+
+    def cached_files(self):
+        return [os.path.join(d, f) for d, _, fs in os.walk(self.cache) for f in fs]
+
+    def test_fresh_file_is_used_without_asking(self):
+        asked = self.lookups(self.routes(), 2)
+        self.assertEqual([["/boot/asn.json", "/rir/autnum/64500"], ["/rir/autnum/64500"]], asked)
+        self.assertEqual(1, len(self.cached_files()))
+
+    def test_stale_file_is_fetched_again(self):
+        def age(_run):
+            for path in self.cached_files():  # the first line holds its end of life
+                data = open(path, "rb").read()
+                with open(path, "wb") as f:
+                    f.write(re.sub(rb"^(\S+) \d+", rb"\1 1000", data))
+
+        asked = self.lookups(self.routes(), 2, between=age)
+        self.assertEqual([["/boot/asn.json", "/rir/autnum/64500"]] * 2, asked)
+
+    def test_headers_that_forbid_keeping_it(self):
+        asked = self.lookups(self.routes("no-store"), 2)
+        self.assertEqual([["/boot/asn.json", "/rir/autnum/64500"]] * 2, asked)
+        self.assertEqual([], self.cached_files())
+
+    def test_unwritable_cache_is_no_error(self):
+        blocker = os.path.join(self.cache, "file")
+        open(blocker, "w").close()
+        asked = self.lookups(self.routes(), 2, cache=os.path.join(blocker, "below"))
+        self.assertEqual([["/boot/asn.json", "/rir/autnum/64500"]] * 2, asked)
+
+
+class Https(unittest.TestCase):
+    """Certificates are always checked; a CA file adds trust for the test."""
+
+    @classmethod
+    def setUpClass(cls):
+        if UNDER_WINE:
+            raise unittest.SkipTest("HTTPS rows run on Linux only")
+        if shutil.which("openssl") is None:
+            raise unittest.SkipTest("needs the openssl command")
+        cls.dir = tempfile.mkdtemp(prefix="whois-rdap-tls-")
+        d = cls.dir
+
+        def openssl(*args):
+            subprocess.run(["openssl", *args], check=True, capture_output=True, timeout=60)
+
+        openssl("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=whois test CA",
+                "-keyout", f"{d}/ca.key", "-out", f"{d}/ca.pem")
+        openssl("req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=127.0.0.1",
+                "-keyout", f"{d}/server.key", "-out", f"{d}/server.csr")
+        with open(f"{d}/ext.cnf", "w") as f:
+            f.write("subjectAltName=IP:127.0.0.1\n")
+        openssl("x509", "-req", "-in", f"{d}/server.csr", "-CA", f"{d}/ca.pem", "-CAkey", f"{d}/ca.key",
+                "-CAcreateserial", "-days", "2", "-extfile", f"{d}/ext.cnf", "-out", f"{d}/server.pem")
+        cls.context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        cls.context.load_cert_chain(f"{d}/server.pem", f"{d}/server.key")
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.dir, ignore_errors=True)
+
+    def lookup(self, env):
+        srv = HttpServer({"/rir/autnum/64500": rdap(AUTNUM)}, tls=self.context)
+        try:
+            out, err, status = harness.run_whois(["--rdap", "-h", srv.origin + "/rir/", "as64500"], env)
+        finally:
+            srv.stop()
+        return srv, out, err, status
+
+    def test_untrusted_certificate_fails(self):
+        srv, out, err, status = self.lookup({})
+        self.assertEqual(2, status)
+        self.assertEqual(b"", out)
+        self.assertRegex(err, rb"^https://127\.0\.0\.1:\d+/rir/autnum/64500: .*certificate.*\.\n\Z")
+
+    def test_ca_file_adds_trust(self):
+        srv, out, err, status = self.lookup({"WHOIS_RDAP_CA_FILE": f"{self.dir}/ca.pem"})
+        self.assertEqual((0, b""), (status, err))
+        self.assertEqual(b"Name: EXAMPLE-AS\nHandle: AS64496\nStart Autnum: 64496\nEnd Autnum: 64511\n", out)
+
+
+def main() -> None:
+    global UNDER_WINE
+    import argparse
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--whois")
+    opts, _ = parser.parse_known_args()
+    if opts.whois:
+        os.environ["WHOIS_CMD"] = opts.whois
+    UNDER_WINE = "wine" in harness.whois_command()[0] or any("wine" in w for w in harness.whois_command())
+    harness.enter_namespace()
+    subprocess.run(["ip", "link", "set", "lo", "up"], check=True)
+    for proxy in ("http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"):
+        os.environ.pop(proxy, None)
+    suite = unittest.TestSuite()
+    for case in (RdapRows, BootstrapCache, Https):
+        suite.addTests(unittest.defaultTestLoader.loadTestsFromTestCase(case))
+    result = unittest.TextTestRunner(verbosity=1).run(suite)
+    sys.exit(0 if result.wasSuccessful() else 1)
+
+
+if __name__ == "__main__":
+    main()

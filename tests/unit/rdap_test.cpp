@@ -1,0 +1,257 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "port/http.h"
+#include "query/rdap.h"
+#include "query/rdap_bootstrap.h"
+#include "query/rdap_render.h"
+
+namespace {
+
+using whois::rdap_kind;
+
+TEST(RdapClassify, KindsAndPaths) {
+    struct Row {
+        const char* object;
+        rdap_kind kind;
+        const char* path;
+        const char* key;
+    };
+    const Row rows[] = {
+        {"Example.COM", rdap_kind::domain, "domain/example.com", "example.com"},
+        {"xn--fa-hia.de", rdap_kind::domain, "domain/xn--fa-hia.de", "xn--fa-hia.de"},
+        {"192.0.2.1", rdap_kind::ipv4, "ip/192.0.2.1", ""},
+        {"192.0.2.0/24", rdap_kind::ipv4, "ip/192.0.2.0/24", ""},
+        {"192.0.2.0/33", rdap_kind::none, "", ""},
+        {"2001:db8::1", rdap_kind::ipv6, "ip/2001:db8::1", ""},
+        {"2001:DB8::/32", rdap_kind::ipv6, "ip/2001:DB8::/32", ""},
+        {"::ffff:192.0.2.1", rdap_kind::ipv6, "ip/::ffff:192.0.2.1", ""},
+        {"2001:db8:::1", rdap_kind::none, "", ""},
+        {"::", rdap_kind::ipv6, "ip/::", ""},
+        {"1:2:3:4:5:6:7:8", rdap_kind::ipv6, "ip/1:2:3:4:5:6:7:8", ""},
+        {"::2:3:4:5:6:7:8", rdap_kind::ipv6, "ip/::2:3:4:5:6:7:8", ""},
+        {"1:2:3:4:5:6:192.0.2.1", rdap_kind::ipv6, "ip/1:2:3:4:5:6:192.0.2.1", ""},
+        {"1:2:3:4:5:6:7:8:9", rdap_kind::none, "", ""},
+        {"1::2::3", rdap_kind::none, "", ""},
+        {"12345::", rdap_kind::none, "", ""},
+        {"1:2:", rdap_kind::none, "", ""},
+        {"AS64496", rdap_kind::autnum, "autnum/64496", ""},
+        {"as 64496", rdap_kind::autnum, "autnum/64496", ""},
+        {"AS1.10", rdap_kind::autnum, "autnum/65546", ""},
+        {"AS4294967296", rdap_kind::none, "", ""},
+        {"as1.example", rdap_kind::domain, "domain/as1.example", "as1.example"},
+        {"ABC123-ARIN", rdap_kind::entity, "entity/ABC123-ARIN", "ARIN"},
+        {"x?y#z-AP", rdap_kind::entity, "entity/x%3Fy%23z-AP", "AP"},
+        {"x/y-AP", rdap_kind::none, "", ""},
+        {"NOTAG", rdap_kind::entity, "entity/NOTAG", ""},
+        {"user@example.com", rdap_kind::none, "", ""},
+        {"two words", rdap_kind::none, "", ""},
+        {"", rdap_kind::none, "", ""},
+    };
+    for (const Row& r : rows) {
+        whois::rdap_object o = whois::rdap_classify(r.object);
+        EXPECT_EQ(o.kind, r.kind) << r.object;
+        EXPECT_EQ(o.path, r.path) << r.object;
+        EXPECT_EQ(o.key, r.key) << r.object;
+    }
+}
+
+TEST(RdapClassify, AddressBytes) {
+    using bytes = std::array<std::uint8_t, 16>;
+    EXPECT_EQ(whois::parse_ipv6("::ffff:192.0.2.1"),
+              (bytes{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff, 192, 0, 2, 1}));
+    EXPECT_EQ(whois::parse_ipv6("2001:DB8::a:1"),
+              (bytes{0x20, 0x01, 0x0d, 0xb8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x0a, 0, 1}));
+    whois::rdap_object v4 = whois::rdap_classify("192.0.2.0/24");
+    EXPECT_EQ(v4.prefix_len, 24);
+    EXPECT_EQ(v4.ip, (bytes{192, 0, 2, 0}));
+}
+
+TEST(RdapBootstrap, LongestMatchAndHttpsFirst) {
+    const std::string dns = R"({"version":"1.0","services":[
+        [["test"], ["http://plain.test/", "https://tld.test/rdap"]],
+        [["example.test", "other.test"], ["http://sld.test/"]],
+        [["ample.test"], ["https://wrong.test/"]]]})";
+    const std::string ipv4 = R"({"services":[
+        [["192.0.0.0/8"], ["https://wide.test/"]],
+        [["192.0.2.0/24"], ["https://narrow.test/"]],
+        [["198.51.100.0/24"], ["ftp://nothing.test/"]]]})";
+    const std::string ipv6 = R"({"services":[
+        [["2001:db8::/32"], ["https://v6.test/"]],
+        [["2001:db8:8000::/33"], ["https://v6half.test/"]]]})";
+    const std::string asn = R"({"services":[
+        [["64496-64511", "65536"], ["https://as.test/"]],
+        [["64500-64500"], ["https://one.test/"]]]})";
+    const std::string tags = R"({"services":[
+        [["contact@arin.test"], ["ARIN"], ["https://tag.test/"]]]})";
+    struct Row {
+        const std::string* registry;
+        const char* object;
+        const char* base; // "" for no service
+    };
+    const Row rows[] = {
+        {&dns, "www.example.test", "http://sld.test/"}, // longest suffix, only http offered
+        {&dns, "EXAMPLE.TEST", "http://sld.test/"},
+        {&dns, "sample.test", "https://tld.test/rdap/"}, // whole labels only; https first, '/' added
+        {&dns, "example.invalid", ""},
+        {&ipv4, "192.0.2.7", "https://narrow.test/"},
+        {&ipv4, "192.0.2.0/23", "https://wide.test/"}, // wider than the /24
+        {&ipv4, "192.0.3.1", "https://wide.test/"},
+        {&ipv4, "198.51.100.1", ""}, // no http(s) URL
+        {&ipv4, "10.0.0.1", ""},
+        {&ipv6, "2001:db8:ffff::1", "https://v6half.test/"},
+        {&ipv6, "2001:db8::1", "https://v6.test/"},
+        {&ipv6, "2001:db9::1", ""},
+        {&asn, "AS64500", "https://one.test/"},
+        {&asn, "AS64511", "https://as.test/"},
+        {&asn, "AS65536", "https://as.test/"},
+        {&asn, "AS64512", ""},
+        {&tags, "X1-arin", "https://tag.test/"},
+        {&tags, "X1-RIPE", ""},
+        {&tags, "NOTAG", ""},
+    };
+    for (const Row& r : rows) {
+        auto base = whois::bootstrap_service(*r.registry, whois::rdap_classify(r.object));
+        ASSERT_TRUE(base.has_value()) << r.object;
+        EXPECT_EQ(*base, r.base) << r.object;
+    }
+}
+
+TEST(RdapBootstrap, RejectsWhatIsNoRegistry) {
+    whois::rdap_object o = whois::rdap_classify("example.test");
+    for (const char* text : {"", "{\"services\":", "[]", "{\"version\":\"1.0\"}", "{\"services\":{}}"})
+        EXPECT_FALSE(whois::bootstrap_service(text, o).has_value()) << text;
+    // Malformed services are skipped, not fatal.
+    EXPECT_EQ(whois::bootstrap_service(
+                  R"({"services":[1,[["test"]],[["test"],[2]],[["test"],["https://ok.test/"]]]})", o),
+              "https://ok.test/");
+}
+
+nlohmann::json parse(const char* text) { return nlohmann::json::parse(text); }
+
+TEST(RdapRender, LabelsInAStableOrder) {
+    const char* domain = R"({
+      "objectClassName": "domain", "ldhName": "xn--bcher-kva.test", "unicodeName": "b\u00fccher.test",
+      "handle": "D1-TEST", "status": ["active", "client transfer prohibited"],
+      "events": [{"eventAction": "registration", "eventDate": "2001-02-03T04:05:06Z"},
+                 {"eventAction": "last update of RDAP database", "eventDate": "2026-01-01T00:00:00Z"}],
+      "nameservers": [{"ldhName": "ns1.example.test"}, {"ldhName": "ns2.example.test"}],
+      "secureDNS": {"delegationSigned": false},
+      "entities": [{"handle": "292", "roles": ["registrar", "sponsor"],
+                    "vcardArray": ["vcard", [["version", {}, "text", "4.0"], ["fn", {}, "text", "Registrar\nInc."],
+                        ["org", {}, "text", ["Example", "", "Unit"]], ["email", {}, "text", "a@r.test"],
+                        ["tel", {"type": ["voice"]}, "uri", "tel:+1.5550100"], ["tel", {"type": "FAX"}, "uri", "+1.5550199"]]],
+                    "entities": [{"roles": ["abuse"], "vcardArray": ["vcard", [["email", {}, "text", "abuse@r.test"]]]}]}],
+      "remarks": [{"description": ["a remark\r"]}],
+      "notices": [{"title": "Terms", "description": ["one\u0007bell", "two"], "links": [{"href": "https://t.test/tos"}]}]
+    })";
+    EXPECT_EQ(whois::rdap_render(parse(domain), false), "Domain Name: xn--bcher-kva.test\n"
+                                                        "Unicode Name: b\xc3\xbc"
+                                                        "cher.test\n"
+                                                        "Handle: D1-TEST\n"
+                                                        "Status: active\n"
+                                                        "Status: client transfer prohibited\n"
+                                                        "Registration: 2001-02-03T04:05:06Z\n"
+                                                        "Last Update Of RDAP Database: 2026-01-01T00:00:00Z\n"
+                                                        "Name Server: ns1.example.test\n"
+                                                        "Name Server: ns2.example.test\n"
+                                                        "DNSSEC: unsigned\n"
+                                                        "Entity Handle: 292\n"
+                                                        "Entity Roles: registrar, sponsor\n"
+                                                        "Entity Name: Registrar\n"
+                                                        "Entity Name: Inc.\n"
+                                                        "Entity Organization: Example, Unit\n"
+                                                        "Entity Email: a@r.test\n"
+                                                        "Entity Phone: +1.5550100\n"
+                                                        "Entity Fax: +1.5550199\n"
+                                                        "Entity Roles: abuse\n"
+                                                        "Entity Email: abuse@r.test\n"
+                                                        "Remark: a remark\n"
+                                                        "Notice: Terms\n"
+                                                        "Notice: one bell\n"
+                                                        "Notice: two\n"
+                                                        "Notice: https://t.test/tos\n");
+}
+
+TEST(RdapRender, NetworksNumbersEntitiesAndHiding) {
+    struct Row {
+        const char* answer;
+        bool hide;
+        const char* text;
+    };
+    const Row rows[] = {
+        {R"({"objectClassName":"ip network","handle":"NET-192-0-2-0-1","name":"TEST-NET-1","startAddress":"192.0.2.0",
+            "endAddress":"192.0.2.255","ipVersion":"v4","type":"ASSIGNMENT","country":"ZZ","parentHandle":"NET-192-0-0-0-0",
+            "remarks":[{"title":"R"}],"notices":[{"title":"N"}]})",
+         true,
+         "Name: TEST-NET-1\nHandle: NET-192-0-2-0-1\nStart Address: 192.0.2.0\nEnd Address: 192.0.2.255\n"
+         "IP Version: v4\nType: ASSIGNMENT\nCountry: ZZ\nParent Handle: NET-192-0-0-0-0\n"},
+        {R"({"objectClassName":"autnum","handle":"AS64496","startAutnum":64496,"endAutnum":64511,"name":"DOC"})",
+         false, "Name: DOC\nHandle: AS64496\nStart Autnum: 64496\nEnd Autnum: 64511\n"},
+        {R"({"objectClassName":"entity","handle":"X1-TEST","roles":["technical"],"status":["active"],
+            "vcardArray":["vcard",[["fn",{},"text","Pat"]]]})",
+         false, "Entity Handle: X1-TEST\nEntity Roles: technical\nEntity Name: Pat\nStatus: active\n"},
+        {R"({"objectClassName":"nameserver","ldhName":"ns1.example.test",
+            "events":[{"eventAction":"odd\nline","eventDate":"2000"}]})",
+         false, "Name Server: ns1.example.test\nOdd line: 2000\n"},
+        // Wrong types are passed over, not fatal.
+        {R"({"objectClassName":"domain","ldhName":[7],"status":"active","events":[3],"entities":{},"vcardArray":1})",
+         false, ""},
+    };
+    for (const Row& r : rows) EXPECT_EQ(whois::rdap_render(parse(r.answer), r.hide), r.text) << r.answer;
+}
+
+TEST(RdapCache, LifetimeFromHeaders) {
+    const std::int64_t now = 1'700'000'000;
+    const std::int64_t date = *whois::parse_http_date("Tue, 14 Nov 2023 22:13:20 GMT");
+    EXPECT_EQ(date, now);
+    struct Row {
+        const char* cache_control;
+        const char* expires;
+        const char* date;
+        std::int64_t seconds;
+    };
+    const Row rows[] = {
+        {"max-age=3600", "", "", 3600},
+        {"public, MAX-AGE=600", "Thu, 01 Jan 1970 00:00:00 GMT", "", 600}, // max-age wins
+        {"max-age=999999", "", "", 86400},                                 // a day at most
+        {"no-store, max-age=600", "", "", 0},
+        {"no-cache", "", "", 0},
+        {"", "Tue, 14 Nov 2023 23:13:20 GMT", "", 3600},
+        {"", "Tue, 14 Nov 2023 23:13:20 GMT", "Tue, 14 Nov 2023 23:00:00 GMT", 800}, // the server's clock
+        {"", "Tue, 14 Nov 2023 21:00:00 GMT", "", 0},                                // already past
+        {"", "0", "", 0},
+        {"", "", "", 0},
+    };
+    for (const Row& r : rows) {
+        port::HttpResponse h;
+        h.cache_control = r.cache_control;
+        h.expires = r.expires;
+        h.date = r.date;
+        EXPECT_EQ(whois::cache_lifetime(h, now), r.seconds) << r.cache_control << " | " << r.expires;
+    }
+    for (const char* bad :
+         {"", "Tue, 14 Nov 2023 22:13:20", "Tue, 31 Feb 2023 22:13:20 GMT", "Tue, 14 Xyz 2023 22:13:20 GMT"})
+        EXPECT_FALSE(whois::parse_http_date(bad).has_value()) << bad;
+}
+
+TEST(HttpRedirect, LocationsResolved) {
+    struct Row {
+        const char* base;
+        const char* location;
+        const char* url;
+    };
+    const Row rows[] = {
+        {"http://a.test:8080/x/y?q=1", "https://b.test/z", "https://b.test/z"},
+        {"http://a.test:8080/x/y?q=1", "/z", "http://a.test:8080/z"},
+        {"http://a.test:8080/x/y?q=1", "z/w", "http://a.test:8080/x/z/w"},
+        {"http://a.test", "z", "http://a.test/z"},
+        {"https://a.test/x", "//c.test/d", "https://c.test/d"},
+        {"https://a.test/x", "/p?next=http://e.test", "https://a.test/p?next=http://e.test"},
+    };
+    for (const Row& r : rows) EXPECT_EQ(port::resolve_url(r.base, r.location), r.url) << r.location;
+}
+
+} // namespace
