@@ -26,18 +26,16 @@ void set_binary_mode(int fd);
 // Splits a wide command line into words as the C runtime does, in UTF-8.
 std::vector<std::string> words_from_command_line(const wchar_t* line);
 
-// One write to the console: either UTF-16 text or bytes shown as they are.
-struct ConsolePiece {
-    bool is_wide = false;
-    std::wstring wide;
-    std::string bytes;
-};
+// The character a Windows-1252 byte stands for; the five bytes that code page
+// leaves undefined become U+FFFD rather than control characters.
+wchar_t cp1252_char(unsigned char byte);
 
-// Splits bytes bound for the console into runs of valid UTF-8, converted to
-// UTF-16, and other bytes, left alone. A sequence cut off at the end is kept
-// in carry and completed by the next call; what remains in carry at the end
-// of the output is shown as bytes.
-std::vector<ConsolePiece> console_pieces(std::string& carry, std::string_view text);
+// Text bound for the console: valid UTF-8 becomes its characters, every byte
+// that does not start a valid sequence its Windows-1252 character (most
+// servers that do not send UTF-8 send ISO-8859-1). A sequence cut off at the
+// end is kept in carry and completed by the next call; at_end shows what
+// remains in carry as single bytes.
+std::wstring console_text(std::string& carry, std::string_view text, bool at_end = false);
 
 } // namespace port::win32
 
