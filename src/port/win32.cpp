@@ -56,7 +56,8 @@ void write_bytes(int fd, const char* p, std::size_t n) {
 void write_console(HANDLE h, std::wstring_view text) {
     while (!text.empty()) {
         DWORD done = 0;
-        if (!WriteConsoleW(h, text.data(), static_cast<DWORD>(text.size()), &done, nullptr) || done == 0) return;
+        if (!WriteConsoleW(h, text.data(), static_cast<DWORD>(text.size()), &done, nullptr) || done == 0)
+            return;
         text.remove_prefix(done);
     }
 }
