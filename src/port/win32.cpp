@@ -100,6 +100,7 @@ std::vector<std::string> command_line(int argc, char** argv) {
     // command line can.
     std::vector<std::string> words = win32::words_from_command_line(GetCommandLineW());
     if (words.empty()) return {argv, argv + argc};
+    if (win32::asks_for_help(words)) return {words.front(), "--help"};
     return words;
 }
 

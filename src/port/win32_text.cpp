@@ -2,6 +2,8 @@
 
 #include "win32_text.h"
 
+#include "port.h"
+
 #include <array>
 
 #include <fcntl.h>
@@ -86,6 +88,12 @@ std::vector<std::string> words_from_command_line(const wchar_t* line) {
     return out;
 }
 
+bool asks_for_help(const std::vector<std::string>& words) {
+    for (std::size_t i = 1; i < words.size(); ++i)
+        if (words[i] == "/?") return true;
+    return false;
+}
+
 wchar_t cp1252_char(unsigned char byte) {
     // 0x80-0x9F differ from ISO-8859-1; the rest are the same code points.
     constexpr std::array<wchar_t, 32> high = {
@@ -123,5 +131,26 @@ std::wstring console_text(std::string& carry, std::string_view text, bool at_end
 }
 
 } // namespace port::win32
+
+namespace port {
+
+void keep_window_open() {
+    HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+    DWORD mode = 0;
+    DWORD processes[2];
+    // Alone: no shell shares the console, so it closes when the program ends.
+    // Standard input must be that console too, or no key can be read.
+    if (!GetConsoleMode(in, &mode) || !GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) ||
+        GetConsoleProcessList(processes, 2) != 1)
+        return;
+    err_write("Press any key to close this window.\n");
+    FlushConsoleInputBuffer(in);
+    INPUT_RECORD record;
+    DWORD got = 0;
+    while (ReadConsoleInputW(in, &record, 1, &got) && got == 1)
+        if (record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown) return;
+}
+
+} // namespace port
 
 #endif

@@ -1,6 +1,7 @@
 // Pieces of the Win32 backend that decide what a Windows user sees: error
-// texts, byte-exact standard streams, UTF-8 on the console and a UTF-8
-// command line. Kept apart from win32.cpp so that each can be tested alone.
+// texts, byte-exact standard streams, text on the console, a UTF-8 command
+// line and the Windows ways of starting. Kept apart from win32.cpp so that
+// each can be tested alone.
 #pragma once
 
 #ifdef _WIN32
@@ -25,6 +26,10 @@ void set_binary_mode(int fd);
 
 // Splits a wide command line into words as the C runtime does, in UTF-8.
 std::vector<std::string> words_from_command_line(const wchar_t* line);
+
+// True when a word after the program's name is "/?", the Windows way of
+// asking for help. Never an object: no server is asked for it.
+bool asks_for_help(const std::vector<std::string>& words);
 
 // The character a Windows-1252 byte stands for; the five bytes that code page
 // leaves undefined become U+FFFD rather than control characters.
