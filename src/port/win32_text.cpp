@@ -143,8 +143,8 @@ void keep_window_open() {
     if (!GetConsoleMode(in, &mode) || !GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) ||
         GetConsoleProcessList(processes, 2) != 1)
         return;
+    FlushConsoleInputBuffer(in); // only a key pressed after the prompt counts
     err_write("Press any key to close this window.\n");
-    FlushConsoleInputBuffer(in);
     INPUT_RECORD record;
     DWORD got = 0;
     while (ReadConsoleInputW(in, &record, 1, &got) && got == 1)
