@@ -198,6 +198,17 @@ class ScreenCheck(unittest.TestCase):
                 if case.queries is not None:
                     self.assertEqual(len(server.queries), case.queries)
 
+    def test_slash_question_mark_writes_the_usage_to_standard_error(self) -> None:
+        server = Server(Serve(b"asked\r\n"))
+        try:
+            proc = subprocess.run([WINE_RUN, self.opts.exe, "-h", "127.0.0.1", "-p", str(server.port), "/?"],
+                                  stdin=subprocess.DEVNULL, capture_output=True, timeout=WAIT_SECONDS)
+        finally:
+            server.stop()
+        usage = subprocess.run([self.opts.linux, "--help"], capture_output=True, timeout=WAIT_SECONDS).stderr
+        self.assertEqual((proc.stdout, proc.stderr, proc.returncode), (b"", usage, 0))
+        self.assertEqual(server.queries, [])
+
     def test_console_cells_hold_characters_beyond_the_bmp(self) -> None:
         server = Server(Serve(ASTRAL))
         cells = tempfile.NamedTemporaryFile(suffix=".txt", delete=False)
