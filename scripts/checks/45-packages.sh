@@ -26,8 +26,9 @@ diff <(python3 -m zipfile -l "$zip" | awk 'NR > 1 {print $1}' | sort) \
   fail "unexpected ZIP contents"
 python3 -m zipfile -e "$zip" "$work"
 for text in README.txt LICENSE.txt; do
-  # Every line ends in CR LF.
+  # Every line ends in CR LF; plain ASCII reads alike in every Notepad.
   [ "$(grep -c $'\r$' "$work/$top/$text")" = "$(wc -l <"$work/$top/$text")" ] || fail "$text: not CR LF"
+  ! LC_ALL=C grep -q '[^[:print:][:space:]]' "$work/$top/$text" || fail "$text: not ASCII"
 done
 exe="$work/$top/whois.exe"
 # Version information (type 16) and a manifest (type 24) among the resources.
