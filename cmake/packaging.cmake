@@ -1,13 +1,20 @@
-# Installation and release packages: a ZIP for Windows (whois.exe, README,
-# licence); a .tar.gz and a .deb for Linux (binary, manual page, README,
-# licence). `cmake --install` installs the same files.
+# Installation and release packages: a ZIP for Windows (whois.exe with its
+# version information, README.txt and LICENSE.txt with CR LF line ends); a
+# .tar.gz and a .deb for Linux (binary, manual page, README, licence).
+# `cmake --install` installs the same files as the .tar.gz.
 include(GNUInstallDirs)
 
+# The .deb's own name: it installs beside the distribution's WHOIS client and
+# offers the program as "whois" through update-alternatives.
+set(WHOIS_DEB_NAME whois-lookup)
+
 if(WIN32)
-  # Everything at the top of the folder the user unpacks.
+  # Everything at the top of the folder the user unpacks, text for Notepad.
   install(TARGETS whois RUNTIME DESTINATION .)
-  install(FILES README.md DESTINATION .)
-  install(FILES LICENSE DESTINATION . RENAME LICENSE.txt)
+  set(zip_text ${CMAKE_BINARY_DIR}/zip-text)
+  configure_file(packaging/windows/README.txt ${zip_text}/README.txt @ONLY NEWLINE_STYLE CRLF)
+  configure_file(LICENSE ${zip_text}/LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
+  install(FILES ${zip_text}/README.txt ${zip_text}/LICENSE.txt DESTINATION .)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_SYSTEM_NAME windows-x86_64)
 else()
@@ -16,12 +23,31 @@ else()
   install(FILES README.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
   set(CPACK_GENERATOR TGZ DEB)
   set(CPACK_SYSTEM_NAME linux-${CMAKE_SYSTEM_PROCESSOR})
+
+  set(deb_files ${CMAKE_BINARY_DIR}/deb-files)
+  foreach(file postinst prerm changelog copyright lintian-overrides)
+    configure_file(packaging/debian/${file} ${deb_files}/${file} @ONLY
+                   FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ
+                                    WORLD_EXECUTE)
+  endforeach()
+  file(CHMOD ${deb_files}/changelog ${deb_files}/copyright ${deb_files}/lintian-overrides PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+  set(CPACK_WHOIS_DEB_DIR ${deb_files})
+  set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/debian/stage.cmake)
+  set(CPACK_DEBIAN_PACKAGE_NAME ${WHOIS_DEB_NAME})
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${deb_files}/postinst ${deb_files}/prerm)
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 endif()
 
 set(CPACK_PACKAGE_NAME whois)
 set(CPACK_PACKAGE_VENDOR "The whois developers")
 set(CPACK_PACKAGE_CONTACT "${WHOIS_BUG_ADDRESS}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "WHOIS client: finds the server that holds an object and asks it")
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+       "Given a domain name, an IP address or network, an AS number or a registry\n"
+       "handle, it works out which WHOIS server holds the object, asks that server\n"
+       "in the dialect it expects and follows referrals. It installs as\n"
+       "${WHOIS_DEB_NAME} and is offered as whois through update-alternatives,\n"
+       "beside any other WHOIS client.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/packages)
@@ -29,6 +55,7 @@ set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "The whois developers <${WHOIS_BUG_ADDRESS}>")
 set(CPACK_DEBIAN_PACKAGE_SECTION net)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 find_program(WHOIS_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(WHOIS_DPKG_SHLIBDEPS)

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# The Windows build (mingw-w64), its unit and end-to-end tests under Wine.
+# The Windows build (mingw-w64), its unit and end-to-end tests under Wine,
+# and whois.exe on a real console (Wine's, drawn on a private tmux terminal)
+# beside the Linux binary.
 set -euo pipefail
 cmake --preset windows >/dev/null
 cmake --build --preset windows
@@ -20,3 +22,9 @@ trap 'wineserver -k 2>/dev/null || true' EXIT
 wineserver -p </dev/null >/dev/null 2>&1 || true # status 2: one is running already
 timeout 300 wine build/windows/whois.exe --version </dev/null >/dev/null 2>&1
 timeout 1200 ctest --preset windows
+
+# The screen a console user sees; the Linux binary draws the same answers.
+cmake --preset release >/dev/null
+cmake --build --preset release --target whois
+timeout 600 python3 tests/console/screen_check.py --exe build/windows/whois.exe \
+  --cells build/windows/tests/console_cells.exe --linux build/release/whois

@@ -39,8 +39,13 @@ int getopt(int argc, char* const argv[], const char* optstring);
 
 // ---- Process -----------------------------------------------------------
 
-// The command line as UTF-8 words (argv[0] included).
+// The command line as UTF-8 words (argv[0] included). On Windows a word
+// "/?" asks for the usage text, as "--help" does.
 std::vector<std::string> command_line(int argc, char** argv);
+
+// On Windows, when the program is alone on its console (started from
+// Explorer, whose window closes with it), asks for a key before it goes.
+void keep_window_open();
 
 // The value of an environment variable, or nothing when it is not defined.
 std::optional<std::string> get_env(const char* name);

@@ -59,6 +59,8 @@ bool wait_for(int fd, short events, std::chrono::milliseconds timeout) {
 
 std::vector<std::string> command_line(int argc, char** argv) { return {argv, argv + argc}; }
 
+void keep_window_open() {} // a terminal outlives the program
+
 std::optional<std::string> get_env(const char* name) {
     const char* v = std::getenv(name);
     if (v == nullptr) return std::nullopt;

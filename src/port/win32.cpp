@@ -56,19 +56,12 @@ void write_bytes(int fd, const char* p, std::size_t n) {
     }
 }
 
-void write_console(HANDLE h, const win32::ConsolePiece& piece) {
-    if (piece.is_wide) {
-        const wchar_t* p = piece.wide.data();
-        std::size_t n = piece.wide.size();
-        while (n > 0) {
-            DWORD done = 0;
-            if (!WriteConsoleW(h, p, static_cast<DWORD>(n), &done, nullptr) || done == 0) return;
-            p += done;
-            n -= done;
-        }
-    } else {
+void write_console(HANDLE h, std::wstring_view text) {
+    while (!text.empty()) {
         DWORD done = 0;
-        WriteConsoleA(h, piece.bytes.data(), static_cast<DWORD>(piece.bytes.size()), &done, nullptr);
+        if (!WriteConsoleW(h, text.data(), static_cast<DWORD>(text.size()), &done, nullptr) || done == 0)
+            return;
+        text.remove_prefix(done);
     }
 }
 
@@ -78,14 +71,13 @@ void write_stream(int fd, const char* p, std::size_t n) {
         write_bytes(fd, p, n);
         return;
     }
-    for (const auto& piece : win32::console_pieces(s.carry, std::string_view(p, n)))
-        write_console(s.handle, piece);
+    write_console(s.handle, win32::console_text(s.carry, std::string_view(p, n)));
 }
 
-// A sequence still cut off when the output ends is shown as it is.
+// A sequence still cut off when the output ends is shown byte by byte.
 void end_stream(int fd) {
     Stream& s = std_stream(fd);
-    if (s.console && !s.carry.empty()) write_console(s.handle, {false, {}, s.carry});
+    if (s.console && !s.carry.empty()) write_console(s.handle, win32::console_text(s.carry, {}, true));
     s.carry.clear();
 }
 
@@ -111,6 +103,7 @@ std::vector<std::string> command_line(int argc, char** argv) {
     // command line can.
     std::vector<std::string> words = win32::words_from_command_line(GetCommandLineW());
     if (words.empty()) return {argv, argv + argc};
+    if (win32::asks_for_help(words)) return {words.front(), "--help"};
     return words;
 }
 

@@ -2,6 +2,10 @@
 
 #include "win32_text.h"
 
+#include "port.h"
+
+#include <array>
+
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -84,34 +88,69 @@ std::vector<std::string> words_from_command_line(const wchar_t* line) {
     return out;
 }
 
-std::vector<ConsolePiece> console_pieces(std::string& carry, std::string_view text) {
-    std::string all = carry + std::string(text);
-    carry.clear();
-    std::vector<ConsolePiece> pieces;
-    auto add_text = [&](std::size_t from, std::size_t to) {
-        if (from == to) return;
-        pieces.push_back({true, wide_from_utf8(std::string_view(all).substr(from, to - from)), {}});
+bool asks_for_help(const std::vector<std::string>& words) {
+    for (std::size_t i = 1; i < words.size(); ++i)
+        if (words[i] == "/?") return true;
+    return false;
+}
+
+wchar_t cp1252_char(unsigned char byte) {
+    // 0x80-0x9F differ from ISO-8859-1; the rest are the same code points.
+    constexpr std::array<wchar_t, 32> high = {
+        0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178,
     };
+    if (byte >= 0x80 && byte < 0xA0) return high[byte - 0x80];
+    return static_cast<wchar_t>(byte);
+}
+
+std::wstring console_text(std::string& carry, std::string_view text, bool at_end) {
+    std::string all = carry + std::string(text);
+    std::string_view rest(all);
+    carry.clear();
+    std::wstring out;
     std::size_t start = 0, i = 0; // start of the current run of valid UTF-8
+    auto add_run = [&] { out += wide_from_utf8(rest.substr(start, i - start)); };
     while (i < all.size()) {
-        int n = utf8_sequence(std::string_view(all).substr(i));
+        int n = utf8_sequence(rest.substr(i));
         if (n > 0) {
             i += static_cast<std::size_t>(n);
             continue;
         }
-        add_text(start, i);
-        if (n < 0) { // cut off: wait for the rest
+        add_run();
+        if (n < 0 && !at_end) { // cut off: wait for the rest
             carry = all.substr(i);
-            return pieces;
+            return out;
         }
-        if (pieces.empty() || pieces.back().is_wide) pieces.push_back({});
-        pieces.back().bytes += all[i];
+        out += cp1252_char(static_cast<unsigned char>(all[i]));
         start = ++i;
     }
-    add_text(start, i);
-    return pieces;
+    add_run();
+    return out;
 }
 
 } // namespace port::win32
+
+namespace port {
+
+void keep_window_open() {
+    HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+    DWORD mode = 0;
+    DWORD processes[2];
+    // Alone: no shell shares the console, so it closes when the program ends.
+    // Standard input must be that console too, or no key can be read.
+    if (!GetConsoleMode(in, &mode) || !GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) ||
+        GetConsoleProcessList(processes, 2) != 1)
+        return;
+    FlushConsoleInputBuffer(in); // only a key pressed after the prompt counts
+    err_write("Press any key to close this window.\n");
+    INPUT_RECORD record;
+    DWORD got = 0;
+    while (ReadConsoleInputW(in, &record, 1, &got) && got == 1)
+        if (record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown) return;
+}
+
+} // namespace port
 
 #endif

@@ -1,6 +1,7 @@
 // Pieces of the Win32 backend that decide what a Windows user sees: error
-// texts, byte-exact standard streams, UTF-8 on the console and a UTF-8
-// command line. Kept apart from win32.cpp so that each can be tested alone.
+// texts, byte-exact standard streams, text on the console, a UTF-8 command
+// line and the Windows ways of starting. Kept apart from win32.cpp so that
+// each can be tested alone.
 #pragma once
 
 #ifdef _WIN32
@@ -26,18 +27,20 @@ void set_binary_mode(int fd);
 // Splits a wide command line into words as the C runtime does, in UTF-8.
 std::vector<std::string> words_from_command_line(const wchar_t* line);
 
-// One write to the console: either UTF-16 text or bytes shown as they are.
-struct ConsolePiece {
-    bool is_wide = false;
-    std::wstring wide;
-    std::string bytes;
-};
+// True when a word after the program's name is "/?", the Windows way of
+// asking for help. Never an object: no server is asked for it.
+bool asks_for_help(const std::vector<std::string>& words);
 
-// Splits bytes bound for the console into runs of valid UTF-8, converted to
-// UTF-16, and other bytes, left alone. A sequence cut off at the end is kept
-// in carry and completed by the next call; what remains in carry at the end
-// of the output is shown as bytes.
-std::vector<ConsolePiece> console_pieces(std::string& carry, std::string_view text);
+// The character a Windows-1252 byte stands for; the five bytes that code page
+// leaves undefined become U+FFFD rather than control characters.
+wchar_t cp1252_char(unsigned char byte);
+
+// Text bound for the console: valid UTF-8 becomes its characters, every byte
+// that does not start a valid sequence its Windows-1252 character (most
+// servers that do not send UTF-8 send ISO-8859-1). A sequence cut off at the
+// end is kept in carry and completed by the next call; at_end shows what
+// remains in carry as single bytes.
+std::wstring console_text(std::string& carry, std::string_view text, bool at_end = false);
 
 } // namespace port::win32
 

@@ -83,6 +83,15 @@ TEST(Win32CommandLine, WideWordsBecomeUtf8) {
                                         "two words", "\xE4\xBE\x8B\xE3\x81\x88.jp", "\xF0\x9F\x98\x80"}));
 }
 
+TEST(Win32CommandLine, SlashQuestionMarkAsksForHelp) {
+    using Words = std::vector<std::string>;
+    EXPECT_TRUE(port::win32::asks_for_help(Words{"whois", "/?"}));
+    EXPECT_TRUE(port::win32::asks_for_help(Words{"whois", "-h", "whois.example", "/?"}));
+    EXPECT_FALSE(port::win32::asks_for_help(Words{"/?"})); // the program's own name
+    EXPECT_FALSE(port::win32::asks_for_help(Words{"whois", "/?x", "-/?"}));
+    EXPECT_FALSE(port::win32::asks_for_help(Words{"whois"}));
+}
+
 TEST(Win32Environment, ValuesAreUtf8AndEmptyIsDefined) {
     SetEnvironmentVariableW(L"WHOIS_PORT_TEST", L"m\u00FCller");
     EXPECT_EQ(port::get_env("WHOIS_PORT_TEST"), std::optional<std::string>("m\xC3\xBCller"));

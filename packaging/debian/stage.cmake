@@ -1,0 +1,24 @@
+# Run by CPack on the staged files of each package before it is built. The
+# .deb installs the program under a name of its own (so that it can live
+# beside the distribution's WHOIS client; postinst offers it as "whois"),
+# with its documentation where Debian expects it (a native package: no
+# Debian revision, so the changelog is changelog.gz).
+if(NOT CPACK_GENERATOR STREQUAL "DEB")
+  return()
+endif()
+set(root "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/usr")
+set(name "${CPACK_DEBIAN_PACKAGE_NAME}")
+set(doc "${root}/share/doc/${name}")
+
+file(RENAME "${root}/bin/whois" "${root}/bin/${name}")
+execute_process(COMMAND objcopy --remove-section=.comment "${root}/bin/${name}" COMMAND_ERROR_IS_FATAL ANY)
+file(RENAME "${root}/share/man/man1/whois.1" "${root}/share/man/man1/${name}.1")
+file(RENAME "${root}/share/doc/whois" "${doc}")
+file(REMOVE "${doc}/LICENSE") # the copyright file holds it
+file(COPY_FILE "${CPACK_WHOIS_DEB_DIR}/copyright" "${doc}/copyright")
+file(COPY_FILE "${CPACK_WHOIS_DEB_DIR}/changelog" "${doc}/changelog")
+file(MAKE_DIRECTORY "${root}/share/lintian/overrides")
+file(COPY_FILE "${CPACK_WHOIS_DEB_DIR}/lintian-overrides" "${root}/share/lintian/overrides/${name}")
+foreach(file "${root}/share/man/man1/${name}.1" "${doc}/changelog")
+  execute_process(COMMAND gzip -9nf "${file}" COMMAND_ERROR_IS_FATAL ANY)
+endforeach()

@@ -1,0 +1,253 @@
+"""whois.exe on a real console: runs it under Wine in a private tmux server,
+where Wine's console draws on a terminal, and compares the screen with what
+a user must see. The Linux binary runs in the same terminal for comparison.
+A helper reads the console's own cells for characters that Wine's terminal
+drawing cannot show (beyond the Basic Multilingual Plane).
+
+    screen_check.py --exe whois.exe --cells console_cells.exe --linux whois
+
+Every wait is bounded; the tmux server is this script's own and is killed
+at the end.
+"""
+
+from __future__ import annotations
+
+import argparse
+import dataclasses
+import os
+import re
+import shlex
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+import harness  # noqa: E402
+from harness import Serve, Server  # noqa: E402
+
+WIDTH, HEIGHT = 120, 50
+WAIT_SECONDS = 60
+WINE_RUN = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "cmake", "wine-run.sh")
+
+
+
+@dataclasses.dataclass
+class Case:
+    name: str
+    args: list[str]
+    reply: bytes | None = None       # one server, "s", answering this
+    screen: list | None = None       # expected lines; None: the usage text
+    status: int = 0
+    linux: bool = True               # the Linux binary must show the same
+    key_after: str | None = None     # send a key once this line is on screen
+    redirect: bool = False           # standard output to a file: bytes unchanged
+    queries: int | None = None       # how many queries the server must get
+
+
+def usage_lines(linux: str) -> list[str]:
+    proc = subprocess.run([linux, "--help"], capture_output=True, timeout=WAIT_SECONDS)
+    return proc.stderr.decode().splitlines()
+
+
+def wrapped(text: str) -> list[str]:
+    """An ASCII line as the terminal shows it, WIDTH columns a row."""
+    return [text[i:i + WIDTH] for i in range(0, len(text), WIDTH)]
+
+
+SCRIPTS = ("domain:   b\u00fccher-stra\u00dfe.example\r\n"
+           "greek:    \u03b1\u03b2\u03b3\u03b4 \u0391\u0398\u03a9\n"
+           "cyrillic: \u043f\u0440\u0438\u043c\u0435\u0440.\u0440\u0444\r\n"
+           "cjk:      \u4f8b\u3048.\u30c6\u30b9\u30c8 \uc608\uc2dc\n"
+           "arabic:   \u0645\u062b\u0627\u0644 hebrew: \u05d3\u05d5\u05d2\u05de\u05d4\r\n"
+           "symbols:  \u20ac \u2013 \u2122 \u00a9\n")
+LONG = "remarks: " + "".join(str(i % 10) for i in range(300))
+LEGACY = b"owner:    caf\xe9 M\xfcller \x93quoted\x94 \x80 5\r\nutf-8:    b\xc3\xbccher\r\n"
+ASTRAL = "smile: \U0001F600 clef: \U0001D11E cjk: \u4f8b\u3048\n".encode() + b"latin-1: caf\xe9\n"
+
+
+def cases(usage: list[str]) -> list[Case]:
+    return [
+        Case("utf8_in_several_scripts_crlf_and_lf", ["-h", "127.0.0.1", "-p", "{port}", "x"],
+             SCRIPTS.encode(), [line.rstrip("\r") for line in SCRIPTS.split("\n")[:-1]]),
+        Case("long_line_wraps", ["-h", "127.0.0.1", "-p", "{port}", "x"],
+             (LONG + "\r\nafter\r\n").encode(), wrapped(LONG) + ["after"]),
+        Case("answer_then_error_in_order", ["-h", "127.0.0.1", "-p", "{port}", "x"],
+             b"first answer line\r\n% referto: whois -h 127.0.0.1 -p {dead} x\r\n",
+             ["first answer line", "% referto: whois -h 127.0.0.1 -p {dead} x", "", "",
+              "Found a referral to 127.0.0.1:{dead}.", "", re.compile(r"connect: \S.*")], status=2),
+        Case("legacy_bytes_as_windows_1252", ["-h", "127.0.0.1", "-p", "{port}", "x"], LEGACY,
+             ["owner:    caf\u00e9 M\u00fcller \u201cquoted\u201d \u20ac 5", "utf-8:    b\u00fccher"],
+             linux=False),
+        Case("legacy_bytes_redirected_unchanged", ["-h", "127.0.0.1", "-p", "{port}", "x"], LEGACY, [],
+             redirect=True),
+        Case("help", ["--help"], None, usage),
+        Case("slash_question_mark", ["-h", "127.0.0.1", "-p", "{port}", "/?"], b"asked\r\n", usage,
+             linux=False, queries=0),
+        Case("alone_on_the_console_waits_for_a_key", [], None,
+             usage + ["Press any key to close this window."], status=2, linux=False,
+             key_after="Press any key to close this window."),
+    ]
+
+
+class Terminal:
+    """A private tmux server; each run gets a session of its own."""
+
+    def __init__(self) -> None:
+        self.name = f"whois-screen-{os.getpid()}"
+        self.conf = tempfile.NamedTemporaryFile("w", suffix=".conf", delete=False)
+        self.conf.write("set -g remain-on-exit on\nset -g history-limit 5000\nset -g status off\n")
+        self.conf.close()
+        self.runs = 0
+        self.tmp = tempfile.TemporaryDirectory()
+
+    def tmux(self, *args: str) -> str:
+        return subprocess.run(["tmux", "-L", self.name, "-f", self.conf.name, *args], check=True,
+                              capture_output=True, text=True, timeout=WAIT_SECONDS).stdout
+
+    def screen(self, session: str) -> list[str]:
+        text = self.tmux("capture-pane", "-p", "-t", session, "-S", "-", "-E", "-")
+        lines = [line.rstrip() for line in text.split("\n") if not line.startswith("Pane is dead")]
+        while lines and not lines[-1]:
+            lines.pop()
+        return lines
+
+    def wait(self, session: str, done, what: str) -> None:
+        deadline = time.monotonic() + WAIT_SECONDS
+        while not done():
+            if time.monotonic() > deadline:
+                raise AssertionError(f"timed out waiting for {what}:\n" + "\n".join(self.screen(session)))
+            time.sleep(0.1)
+
+    def run(self, command: list[str], key_after: str | None = None,
+            stdout_file: str | None = None) -> tuple[list[str], int]:
+        """Runs the command on a terminal of its own (standard output to
+        stdout_file if given) and returns the screen and the exit status."""
+        self.runs += 1
+        session = f"run{self.runs}"
+        # The shell keeps the status (tmux's own is not always recorded); it
+        # is no Windows process, so whois.exe still has its console alone.
+        status_file = os.path.join(self.tmp.name, f"{session}.status")
+        script = '"$@" >"$0"' if stdout_file else '"$@"'
+        wrapped_command = ["sh", "-c", script + f'; echo $? >{shlex.quote(status_file)}',
+                           stdout_file or "sh"] + command
+        self.tmux("new-session", "-d", "-s", session, "-x", str(WIDTH), "-y", str(HEIGHT),
+                  shlex.join(wrapped_command))
+        if key_after is not None:
+            self.wait(session, lambda: key_after in self.screen(session), repr(key_after))
+            # Enter: should the terminal echo it, nothing shows.
+            self.tmux("send-keys", "-t", session, "Enter")
+
+        def ended() -> bool:
+            return self.tmux("display-message", "-p", "-t", session, "#{pane_dead}").strip() == "1"
+
+        self.wait(session, ended, "the program to end")
+        lines = self.screen(session)
+        self.tmux("kill-session", "-t", session)
+        with open(status_file) as f:
+            return lines, int(f.read())
+
+    def close(self) -> None:
+        subprocess.run(["tmux", "-L", self.name, "kill-server"], capture_output=True, timeout=WAIT_SECONDS)
+        os.unlink(self.conf.name)
+        self.tmp.cleanup()
+
+
+def windows_path(path: str) -> str:
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+class ScreenCheck(unittest.TestCase):
+    maxDiff = 8000
+    opts: argparse.Namespace
+    term: Terminal
+
+    def programs(self, case: Case) -> list[tuple[str, list[str]]]:
+        progs = [("windows", [WINE_RUN, self.opts.exe])]
+        if case.linux:
+            progs.append(("linux", [self.opts.linux]))
+        return progs
+
+    def check(self, case: Case) -> None:
+        dead = str(harness.free_port())
+        for platform, prog in self.programs(case):
+            with self.subTest(platform=platform):
+                server = Server(Serve(case.reply.replace(b"{dead}", dead.encode()) if case.reply else b""))
+                out_file = tempfile.NamedTemporaryFile(delete=False)
+                out_file.close()
+                try:
+                    args = [a.replace("{port}", str(server.port)) for a in case.args]
+                    screen, status = self.term.run(prog + args, case.key_after,
+                                                   out_file.name if case.redirect else None)
+                    with open(out_file.name, "rb") as f:
+                        written = f.read()
+                finally:
+                    server.stop()
+                    os.unlink(out_file.name)
+                expected = [line.replace("{dead}", dead) if isinstance(line, str) else line
+                            for line in case.screen]
+                # A pattern stands for the system's own wording of an error.
+                expected = [got if isinstance(want, re.Pattern) and want.fullmatch(got) else want
+                            for got, want in zip(screen, expected)] + expected[len(screen):]
+                self.assertEqual(screen, expected)
+                self.assertEqual(status, case.status, "\n".join(screen))
+                if case.redirect:
+                    # The relay ends every line with LF alone; no byte is recoded.
+                    self.assertEqual(written, case.reply.replace(b"\r\n", b"\n"))
+                if case.queries is not None:
+                    self.assertEqual(len(server.queries), case.queries)
+
+    def test_slash_question_mark_writes_the_usage_to_standard_error(self) -> None:
+        server = Server(Serve(b"asked\r\n"))
+        try:
+            proc = subprocess.run([WINE_RUN, self.opts.exe, "-h", "127.0.0.1", "-p", str(server.port), "/?"],
+                                  stdin=subprocess.DEVNULL, capture_output=True, timeout=WAIT_SECONDS)
+        finally:
+            server.stop()
+        usage = subprocess.run([self.opts.linux, "--help"], capture_output=True, timeout=WAIT_SECONDS).stderr
+        self.assertEqual((proc.stdout, proc.stderr, proc.returncode), (b"", usage, 0))
+        self.assertEqual(server.queries, [])
+
+    def test_console_cells_hold_characters_beyond_the_bmp(self) -> None:
+        server = Server(Serve(ASTRAL))
+        cells = tempfile.NamedTemporaryFile(suffix=".txt", delete=False)
+        cells.close()
+        try:
+            _, status = self.term.run([WINE_RUN, self.opts.cells, windows_path(cells.name),
+                                       windows_path(self.opts.exe), "-h", "127.0.0.1", "-p", str(server.port),
+                                       "x"])
+            with open(cells.name, encoding="utf-8") as f:
+                rows = f.read().split("\n")
+        finally:
+            server.stop()
+            os.unlink(cells.name)
+        self.assertEqual(status, 0)
+        self.assertEqual(rows[:3], ["status 0", "smile: \U0001F600 clef: \U0001D11E cjk: \u4f8b\u3048",
+                                    "latin-1: caf\u00e9"])
+
+
+def main() -> None:
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--exe", required=True, help="whois.exe")
+    parser.add_argument("--cells", required=True, help="console_cells.exe")
+    parser.add_argument("--linux", required=True, help="the Linux binary, for comparison")
+    opts, rest = parser.parse_known_args()
+    os.environ.update(LANG="C.UTF-8", LC_ALL="C.UTF-8", WINEDEBUG="-all")
+    for var in ("WHOIS_HIDE", "WHOIS_SERVER"):
+        os.environ.pop(var, None)
+    ScreenCheck.opts = opts
+    for case in cases(usage_lines(opts.linux)):
+        method = "test_" + case.name
+        setattr(ScreenCheck, method, lambda self, c=case: self.check(c))
+    ScreenCheck.term = Terminal()
+    try:
+        suite = unittest.defaultTestLoader.loadTestsFromTestCase(ScreenCheck)
+        result = unittest.TextTestRunner(verbosity=2).run(suite)
+    finally:
+        ScreenCheck.term.close()
+    sys.exit(0 if result.wasSuccessful() else 1)
+
+
+if __name__ == "__main__":
+    main()
