@@ -6,8 +6,10 @@
 
 #include "port/port.h"
 #include "query/dispatch.h"
+#include "query/errors.h"
 #include "query/settings.h"
 #include "selection/classifier.h"
+#include "selection/idn.h"
 #include "selection/servers.h"
 
 #ifndef WHOIS_VERSION
@@ -54,6 +56,7 @@ constexpr std::string_view usage_text =
     "-h HOST                connect to server HOST\n"
     "-p PORT                connect to PORT\n"
     "-H                     hide legal disclaimers\n"
+    "      --idn            send internationalised domain names in ASCII form\n"
     "      --verbose        explain what is being done\n"
     "      --help           display this help and exit\n"
     "      --version        output version information and exit\n";
@@ -61,6 +64,14 @@ constexpr std::string_view usage_text =
 int usage(int status) {
     port::err_write(usage_text);
     return status;
+}
+
+// With --idn a domain name is looked up by its ASCII form; a name that has
+// none ends the run.
+std::string ascii_object(const std::string& object) {
+    IdnResult r = object_to_ascii(object);
+    if (!r.error.empty()) err_quit("Cannot convert " + object + " to an ASCII domain name: " + r.error + ".");
+    return r.ascii;
 }
 
 } // namespace
@@ -77,6 +88,7 @@ int run(const std::vector<std::string>& args) {
     std::optional<std::string> server;
     std::optional<std::string> port_text;
     bool no_object = false;
+    bool idn = false;
     std::string flags; // grows as needed: every pass-through option is kept
 
     for (;;) {
@@ -112,6 +124,9 @@ int run(const std::vector<std::string>& args) {
             case 2:
                 verb = 1;
                 break;
+            case port::opt_idn:
+                idn = true;
+                break;
             case 1:
                 port::err_write("Version " WHOIS_VERSION ".\n\nReport bugs to " WHOIS_BUG_ADDRESS ".\n");
                 return 0;
@@ -140,10 +155,12 @@ int run(const std::vector<std::string>& args) {
     std::string designator;
     if (server) {
         designator = *server;
+        if (idn) object = ascii_object(object);
     } else if (object.empty()) {
         designator = servers::ripe;
     } else {
         object = normalize_domain(object);
+        if (idn) object = ascii_object(object);
         designator = whichwhois(object);
     }
 

@@ -47,6 +47,7 @@ int getopt(int argc, char* const argv[], const char* optstring) {
                 if (std::strcmp(word, "--version") == 0) return 1;
                 if (std::strcmp(word, "--verbose") == 0) return 2;
                 if (std::strcmp(word, "--help") == 0) return '?';
+                if (std::strcmp(word, "--idn") == 0) return opt_idn;
                 return -1; // "--" or an unknown long option ends the options
             }
         }

@@ -25,6 +25,9 @@ extern const char* optarg;
 // for errors and "--help", and -1 when the options are over.
 int getopt(int argc, char* const argv[], const char* optstring);
 
+// getopt's result for "--idn": convert domain names to their ASCII form.
+inline constexpr int opt_idn = 3;
+
 // ---- Process -----------------------------------------------------------
 
 // The command line as UTF-8 words (argv[0] included).
