@@ -3,6 +3,7 @@
 #include <idn2.h>
 
 #include <memory>
+#include <utility>
 
 namespace whois {
 
@@ -27,7 +28,8 @@ IdnResult domain_to_ascii(std::string_view name) {
     int rc = idn2_to_ascii_8z(input.c_str(), &out, IDN2_NONTRANSITIONAL | IDN2_NFC_INPUT);
     std::unique_ptr<char, FreeIdn2> owned(out);
     if (rc != IDN2_OK) return {{}, idn2_strerror(rc)};
-    return {owned.get(), {}};
+    std::string ascii = owned.get(); // a copy: libidn2's buffer goes with owned
+    return {std::move(ascii), {}};
 }
 
 IdnResult object_to_ascii(std::string_view object) {
