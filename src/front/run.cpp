@@ -3,10 +3,10 @@
 #include <cstring>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "port/port.h"
 #include "query/dispatch.h"
-#include "query/errors.h"
 #include "query/settings.h"
 #include "selection/classifier.h"
 #include "selection/idn.h"
@@ -66,12 +66,19 @@ int usage(int status) {
     return status;
 }
 
-// With --idn a domain name is looked up by its ASCII form; a name that has
-// none ends the run.
-std::string ascii_object(const std::string& object) {
+// With --idn a domain name is looked up by its ASCII form. A name that has
+// none ends the run like a fatal error, but by returning, so that nothing of
+// the lookup has started.
+constexpr int idn_error_status = 2;
+
+bool make_ascii_object(std::string& object) {
     IdnResult r = object_to_ascii(object);
-    if (!r.error.empty()) err_quit("Cannot convert " + object + " to an ASCII domain name: " + r.error + ".");
-    return r.ascii;
+    if (!r.error.empty()) {
+        port::err_write("Cannot convert " + object + " to an ASCII domain name: " + r.error + ".\n");
+        return false;
+    }
+    object = std::move(r.ascii);
+    return true;
 }
 
 } // namespace
@@ -155,12 +162,12 @@ int run(const std::vector<std::string>& args) {
     std::string designator;
     if (server) {
         designator = *server;
-        if (idn) object = ascii_object(object);
+        if (idn && !make_ascii_object(object)) return idn_error_status;
     } else if (object.empty()) {
         designator = servers::ripe;
     } else {
         object = normalize_domain(object);
-        if (idn) object = ascii_object(object);
+        if (idn && !make_ascii_object(object)) return idn_error_status;
         designator = whichwhois(object);
     }
 
