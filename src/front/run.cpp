@@ -9,6 +9,7 @@
 #include "query/rdap.h"
 #include "query/settings.h"
 #include "selection/classifier.h"
+#include "selection/idn.h"
 #include "selection/servers.h"
 
 #ifndef WHOIS_VERSION
@@ -57,6 +58,7 @@ constexpr std::string_view usage_text =
     "-H                     hide legal disclaimers\n"
     "      --rdap           look the object up over RDAP (also WHOIS_RDAP)\n"
     "      --json           with --rdap, show each answer's JSON as received\n"
+    "      --idn            send internationalised domain names in ASCII form\n"
     "      --verbose        explain what is being done\n"
     "      --help           display this help and exit\n"
     "      --version        output version information and exit\n";
@@ -74,6 +76,7 @@ struct run_options {
     std::string flags; // grows as needed: every pass-through option is kept
     bool rdap = false;
     bool json_output = false;
+    bool idn = false;
 };
 
 // Appends a pass-through option to the flags string. False when the letter
@@ -125,6 +128,9 @@ std::optional<int> scan_options(int argc, char* const* argv, run_options& opts) 
         case port::opt_json:
             opts.json_output = true;
             break;
+        case port::opt_idn:
+            opts.idn = true;
+            break;
         case port::opt_version:
             port::err_write("Version " WHOIS_VERSION ".\n\nReport bugs to " WHOIS_BUG_ADDRESS ".\n");
             return 0;
@@ -148,12 +154,26 @@ std::string join_operands(const std::vector<std::string>& words, std::size_t fir
 }
 
 // The server named with -h; else the RIPE NCC's for an empty object; else
-// the classifier's choice for the object, which is normalised on the way.
-std::string starting_designator(const run_options& opts, std::string& object) {
+// the classifier's choice for the (normalised) object.
+std::string starting_designator(const run_options& opts, const std::string& object) {
     if (opts.server) return *opts.server;
     if (object.empty()) return std::string(servers::ripe);
-    object = normalize_domain(object);
     return std::string(whichwhois(object));
+}
+
+// A domain name is looked up by its ASCII form (always over RDAP, with --idn
+// on port 43). A name that has none ends the run like a fatal error, but by
+// returning, so that nothing of the lookup has started.
+constexpr int idn_error_status = 2;
+
+bool make_ascii_object(std::string& object) {
+    IdnResult r = object_to_ascii(object);
+    if (!r.error.empty()) {
+        port::err_write("Cannot convert " + object + " to an ASCII domain name: " + r.error + ".\n");
+        return false;
+    }
+    object = std::move(r.ascii);
+    return true;
 }
 
 } // namespace
@@ -174,13 +194,19 @@ int run(const std::vector<std::string>& args) {
     std::string object =
         opts.no_object ? std::string() : join_operands(words, static_cast<std::size_t>(port::optind));
     if (port::get_env("WHOIS_HIDE")) hide_discl = HIDE_WATCHING;
+    if (port::get_env("WHOIS_RDAP")) opts.rdap = true;
+
+    // Without -h the object goes without its trailing dots and blanks,
+    // and that copy is what is classified and sent.
+    if (!opts.server && !object.empty()) object = normalize_domain(object);
+    if (opts.idn && !make_ascii_object(object)) return idn_error_status;
     std::string designator = starting_designator(opts, object);
 
-    if (port::get_env("WHOIS_RDAP")) opts.rdap = true;
     if (opts.rdap) {
-        // The name handed to the bootstrap and the query (a domain in its
-        // ASCII form).
+        // The name handed to the bootstrap and the query: a domain in its
+        // ASCII form, as bootstrap keys are.
         std::string rdap_name = opts.server ? normalize_domain(object) : object;
+        if (!make_ascii_object(rdap_name)) return idn_error_status;
         if (std::optional<int> status = rdap_lookup(rdap_name, opts.server, opts.json_output)) return *status;
     }
 

@@ -25,11 +25,8 @@ struct long_option {
 
 // "--help" answers '?', as an unknown letter does; the run tells them apart.
 constexpr long_option long_options[] = {
-    {"--version", opt_version},
-    {"--verbose", opt_verbose},
-    {"--help", '?'},
-    {"--rdap", opt_rdap},
-    {"--json", opt_json},
+    {"--version", opt_version}, {"--verbose", opt_verbose}, {"--help", '?'},
+    {"--rdap", opt_rdap},       {"--json", opt_json},       {"--idn", opt_idn},
 };
 
 void diagnose(const char* what, int c) {

@@ -26,6 +26,7 @@ extern const char* optarg;
 // row in getopt.cpp.
 inline constexpr int opt_version = 1; // --version
 inline constexpr int opt_verbose = 2; // --verbose
+inline constexpr int opt_idn = 3;     // --idn
 inline constexpr int opt_rdap = 5;    // --rdap
 inline constexpr int opt_json = 6;    // --json
 

@@ -9,7 +9,7 @@ from harness import Case, Serve
 USAGE = re.compile(
     rb"Usage: whois \[OPTION\]\.\.\. OBJECT\.\.\.\n\n"
     rb"-l                     one level less specific lookup \[RPSL only\]\n"
-    rb"(?:[^\n]*\n){26}"
+    rb"(?:[^\n]*\n){27}"
     rb"      --version        output version information and exit\n")
 
 

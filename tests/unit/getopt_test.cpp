@@ -28,6 +28,7 @@ Scan scan(std::vector<std::string> words, const char* optstring = "abBcdFg:Gh:Hi
                         : c == port::opt_verbose ? "verbose"
                         : c == port::opt_rdap    ? "rdap"
                         : c == port::opt_json    ? "json"
+                        : c == port::opt_idn     ? "idn"
                                                  : std::string(1, static_cast<char>(c));
         if (!port::is_long_option(c) && c != '?' && c != ':' && port::optarg)
             r += "=" + std::string(port::optarg);
@@ -59,7 +60,7 @@ TEST(Getopt, ScansLikeTheRunExpects) {
         {{"whois", "-x", "--verbose", "y"}, {"x", "verbose"}, 3},
         {{"whois", "--version", "-x"}, {"version", "x"}, 3},
         {{"whois", "--help"}, {"?"}, 2},
-        {{"whois", "--rdap", "--json", "-r", "x"}, {"rdap", "json", "r"}, 4},
+        {{"whois", "--rdap", "--json", "--idn", "-r", "x"}, {"rdap", "json", "idn", "r"}, 5},
         {{"whois", "x", "--rdap"}, {}, 1},
         {{"whois", "-z", "x"}, {"?"}, 2},
         {{"whois", "-zr", "x"}, {"?", "r"}, 2},

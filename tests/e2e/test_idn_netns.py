@@ -1,0 +1,32 @@
+"""--idn: internationalised domain names are sent in their ASCII form; without
+the option the object's bytes go out as given."""
+
+import harness
+from harness import Case, Serve
+
+DENIC = "whois.denic.de"
+OK = Serve(b"ok\n")
+HOST = "whois.example.net"
+
+
+def sent(name, args, server, query: bytes):
+    return Case(name, args, servers={server: OK}, netns=True, queries={server: [query + b"\r\n"]},
+                stdout=b"ok\n")
+
+
+CASES = [
+    sent("normalised, converted, then classified by its ASCII form", ["--idn", "Fa\u00df.DE."], DENIC,
+         b"xn--fa-hia.de"),
+    sent("without --idn the UTF-8 bytes are sent", ["Fa\u00df.DE."], DENIC, "Fa\u00df.DE".encode()),
+    Case("with -h the name is converted but not normalised", ["--idn", "-h", HOST, "b\u00fccher.example."],
+         servers={HOST: OK}, netns=True, queries={HOST: [b"xn--bcher-kva.example.\r\n"]}, stdout=b"ok\n"),
+    Case("an object that cannot be a domain name is left alone", ["--idn", "-h", HOST, "M\u00fcller", "GmbH"],
+         servers={HOST: OK}, netns=True, queries={HOST: ["M\u00fcller GmbH\r\n".encode()]}, stdout=b"ok\n"),
+    Case("a name with no ASCII form", ["--idn", "-h", HOST, "b\u00fccher-.example"], servers={HOST: OK},
+         netns=True, queries={HOST: []}, stdout=b"", status=2,
+         stderr="Cannot convert b\u00fccher-.example to an ASCII domain name: "
+                "string start/ends with forbidden hyphen.\n".encode()),
+]
+
+if __name__ == "__main__":
+    harness.main(CASES, netns=True)

@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+#include "selection/idn.h"
+
+namespace whois {
+namespace {
+
+// Runs natively and, in the Windows build, under Wine: the same table holds
+// both programs to the same bytes.
+struct Vector {
+    std::string_view name;
+    std::string_view ascii;   // empty: the name cannot be converted...
+    std::string_view error{}; // ...for this reason
+};
+
+std::string repeat(std::string_view s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+}
+
+TEST(Idn, DomainNamesTakeTheirAsciiForm) {
+    const std::string too_long_label = repeat("a", 64) + ".fa\u00df.de";
+    const std::string too_long_ulabel = repeat("\u00fc", 60) + ".de";                // A-label over 63
+    const std::string too_long_name = repeat(repeat("\u00fc", 20) + ".", 12) + "de"; // over 253 in ASCII
+    constexpr std::string_view contextj = "string contains a forbidden context-j character";
+    constexpr std::string_view hyphen = "string start/ends with forbidden hyphen";
+    const Vector vectors[] = {
+        // Deviation characters are kept (non-transitional), not mapped away.
+        {"fa\u00df.de", "xn--fa-hia.de"},
+        {"\u03b2\u03cc\u03bb\u03bf\u03c2.com", "xn--nxasmm1c.com"},
+        // Upper case is folded, compatibility forms are mapped, input is put in NFC.
+        {"Fa\u00df.DE", "xn--fa-hia.de"},
+        {"B\u00dcCHER.example", "xn--bcher-kva.example"},
+        {"\uff41\uff42\uff43.d\u00e9", "abc.xn--d-bga"},
+        {"u\u0308ber.de", "xn--ber-goa.de"},
+        // A trailing dot (the root) stays; so do empty labels in between.
+        {"fa\u00df.de.", "xn--fa-hia.de."},
+        {"\u043f\u0440\u0438\u043c\u0435\u0440.\u0440\u0444", "xn--e1afmkfd.xn--p1ai"},
+        {"\u0440\u0444", "xn--p1ai"},
+        // ZWNJ and ZWJ after a virama are allowed and kept; elsewhere they are not.
+        {"\u0915\u094d\u200c\u0937.in", "xn--11b2ezcs70k.in"},
+        {"\u0915\u094d\u200d\u0937.in", "xn--11b2ezcw70k.in"},
+        {"a\u200cb.d\u00e9", "", contextj},
+        {"a\u200db.d\u00e9", "", contextj},
+        // Names that are all ASCII, A-labels included, are not touched.
+        {"Example.COM", "Example.COM"},
+        {"xn--fa-hia.de", "xn--fa-hia.de"},
+        {"-leading.example", "-leading.example"},
+        {"192.0.2.1", "192.0.2.1"},
+        // Invalid names.
+        {"-fa\u00df.de", "", hyphen},
+        {"fa\u00df-.de", "", hyphen},
+        {"ab--c\u00fc.de", "", "string contains forbidden two hyphens pattern"},
+        {"\u2603.com", "", "string contains a disallowed character"},
+        {"\u0301a.de", "", "string contains a forbidden leading combining character"},
+        {"a\u05d0.com", "", "string has forbidden bi-directional properties"},
+        {"\xff\xfe.d\u00e9", "", "string encoding error"},
+        {too_long_label, "", "domain label longer than 63 characters"},
+        {too_long_ulabel, "", "punycode encoded data will be too large"},
+        {too_long_name, "", "domain name longer than 255 characters"},
+    };
+    for (const auto& v : vectors) {
+        IdnResult r = domain_to_ascii(v.name);
+        EXPECT_EQ(r.ascii, v.ascii) << v.name;
+        EXPECT_EQ(r.error, v.error) << v.name;
+    }
+}
+
+TEST(Idn, OnlyDomainShapedObjectsAreConverted) {
+    const Vector objects[] = {
+        {"b\u00fccher.de", "xn--bcher-kva.de"},
+        {"M\u00fcller GmbH", "M\u00fcller GmbH"},
+        {"M\u00fcller\tGmbH", "M\u00fcller\tGmbH"},
+        {"j\u00f6rg@b\u00fccher.de", "j\u00f6rg@b\u00fccher.de"},
+        {"AS1200", "AS1200"},
+        {"2001:db8::1", "2001:db8::1"},
+        {"NET-192-0-2-0-1", "NET-192-0-2-0-1"},
+    };
+    for (const auto& o : objects) {
+        IdnResult r = object_to_ascii(o.name);
+        EXPECT_EQ(r.ascii, o.ascii) << o.name;
+        EXPECT_EQ(r.error, "") << o.name;
+    }
+    EXPECT_EQ(object_to_ascii("-b\u00fccher.de").error, "string start/ends with forbidden hyphen");
+}
+
+} // namespace
+} // namespace whois
