@@ -12,7 +12,7 @@ Servers
     chunks). `chunk`/`delay` send it in pieces with a pause between them;
     `mode` is "send" (then close), "reset" (send, then reset the connection),
     "silent" (never answer, hold the connection open) or "close" (close at
-    once without reading).
+    once without answering).
 
 Placeholders
     In arguments, replies and expected output, "{port:NAME}" stands for the
@@ -126,9 +126,9 @@ class Server:
     def _serve(self, conn: socket.socket) -> None:
         behaviour = self.behaviour
         try:
-            if behaviour.mode == "close":
-                return
             query = self._read_query(conn)
+            if behaviour.mode == "close":
+                return  # taken first: a close with the query unread is a reset
             with self._lock:
                 self.queries.append(query)
             if behaviour.mode == "silent":
@@ -311,9 +311,9 @@ def make_suite(cases: list[Case]) -> type[unittest.TestCase]:
     return Rows
 
 
-def main(cases: list[Case], netns: bool = False) -> None:
+def main(cases: list[Case], netns: bool = False, extra: tuple[type[unittest.TestCase], ...] = ()) -> None:
     """Entry point of a test file: parses --whois, enters the namespace when
-    asked (and possible), and runs the rows."""
+    asked (and possible), and runs the rows, then the `extra` test classes."""
     parser = argparse.ArgumentParser()
     parser.add_argument("--whois", help="command under test")
     opts, rest = parser.parse_known_args()
@@ -324,5 +324,7 @@ def main(cases: list[Case], netns: bool = False) -> None:
         enter_namespace()
     suite = unittest.TestSuite()
     suite.addTests(unittest.defaultTestLoader.loadTestsFromTestCase(make_suite(cases)))
+    for cls in extra:
+        suite.addTests(unittest.defaultTestLoader.loadTestsFromTestCase(cls))
     result = unittest.TextTestRunner(verbosity=1).run(suite)
     sys.exit(0 if result.wasSuccessful() else 1)

@@ -1,6 +1,7 @@
 """Hostile and broken servers: the relay shows everything that arrived
 before the fault, ends with the documented status and never crashes.
 
+A failed receive is reported after every line that came before it.
 The two large answers (100 MB, and one 50 MB line) are checked by length
 and digest while they stream, never held in memory whole. A server that
 never answers is tested in-process (tests/unit/relay_hostile_test.cpp),
@@ -26,18 +27,14 @@ MB = 1_000_000
 
 def relayed(answer: bytes) -> bytes:
     """What the relay must show for an answer: each line up to its LF, in
-    pieces of at most 1,999 bytes, without a trailing LF and a CR just
-    before it or ending a piece; inner CRs and NULs as they came."""
+    pieces of at most 1,999 bytes, each piece shown up to its first CR, LF
+    or NUL and followed by a LF."""
     out = bytearray()
     while answer:
         n = answer.find(b"\n")
         n = len(answer) if n < 0 else n + 1
         piece, answer = answer[:min(n, 1999)], answer[min(n, 1999):]
-        if piece.endswith(b"\n"):
-            piece = piece[:-1]
-        if piece.endswith(b"\r"):
-            piece = piece[:-1]
-        out += piece + b"\n"
+        out += re.split(rb"[\r\n\x00]", piece, maxsplit=1)[0] + b"\n"
     return bytes(out)
 
 
@@ -77,12 +74,21 @@ CASES = [
     Case("closes in the middle of a line end", LOCAL + ["x"],
          servers={"a": Serve(b"one\r\ntwo\r")},
          stdout=b"one\ntwo\n", stderr=b"", status=0),
+    # A reset is no end of the answer: what came is shown, then the fault.
     Case("resets after some data", LOCAL + ["x"],
          servers={"a": Serve(b"first line\r\nsecond li", mode="reset")},
-         stdout=b"first line\nsecond li\n", stderr=b"", status=0),
+         stdout=b"first line\nsecond li\n", stderr=b"read: Connection reset by peer\n", status=2),
     Case("resets in the middle of a long answer", LOCAL + ["x"],
          servers={"a": Serve(b"0123456789abcdef\r\n" * 20_000 + b"cut", mode="reset", chunk=65536)},
-         stdout=b"0123456789abcdef\n" * 20_000 + b"cut\n", stderr=b"", status=0),
+         stdout=b"0123456789abcdef\n" * 20_000 + b"cut\n", stderr=b"read: Connection reset by peer\n",
+         status=2),
+    Case("resets before answering", LOCAL + ["x"],
+         servers={"a": Serve(b"", mode="reset")},
+         stdout=b"", stderr=b"read: Connection reset by peer\n", status=2),
+    Case("resets after a referral line", LOCAL + ["x"],
+         servers={"a": Serve(b"ReferralServer: whois://127.0.0.1:%d\r\n" % DEAD, mode="reset")},
+         stdout=b"ReferralServer: whois://127.0.0.1:%d\n" % DEAD,
+         stderr=b"read: Connection reset by peer\n", status=2),
     Case("random bytes with NULs and lone CRs", LOCAL + ["x"],
          servers={"a": Serve(NOISE, chunk=4093)},
          stdout=relayed(NOISE), stderr=b"", status=0),
@@ -145,20 +151,5 @@ class LargeAnswers(unittest.TestCase):
         self.relay(lambda: (b"w" * MB for _ in range(50)), 50 * MB + full + 1, expected.digest())
 
 
-def main() -> None:
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--whois", help="command under test")
-    opts, _ = parser.parse_known_args()
-    if opts.whois:
-        os.environ["WHOIS_CMD"] = opts.whois
-    harness.whois_command()
-    suite = unittest.TestSuite()
-    loader = unittest.defaultTestLoader
-    suite.addTests(loader.loadTestsFromTestCase(harness.make_suite(CASES)))
-    suite.addTests(loader.loadTestsFromTestCase(LargeAnswers))
-    result = unittest.TextTestRunner(verbosity=1).run(suite)
-    sys.exit(0 if result.wasSuccessful() else 1)
-
-
 if __name__ == "__main__":
-    main()
+    harness.main(CASES, extra=(LargeAnswers,))
