@@ -223,6 +223,12 @@ def whois_command() -> list[str]:
     return shlex.split(cmd)
 
 
+def under_wine() -> bool:
+    """True when the command under test is the Windows program under Wine.
+    Also usable while the rows are built, before main() has read --whois."""
+    return "wine" in os.environ.get("WHOIS_CMD", "") + " " + " ".join(sys.argv[1:])
+
+
 def _fill(text, servers: dict[str, Server]):
     if text is None:
         return None

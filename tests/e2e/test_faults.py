@@ -91,6 +91,14 @@ def chain():
     return a, b
 
 
+WINE = harness.under_wine()
+
+
+def write_error(posix_reason: bytes):
+    """The message for a failed write; Windows words the reason its own way."""
+    return re.compile(rb"\Awrite error: " + (rb".+" if WINE else re.escape(posix_reason)) + rb"\n\Z")
+
+
 class StandardStreams(unittest.TestCase):
     def check_only_queries(self, *servers):
         for srv in servers:
@@ -98,8 +106,11 @@ class StandardStreams(unittest.TestCase):
                 self.assertEqual(got, b"x\r\n")
 
     def test_closed_streams_never_reach_a_server(self):
-        for close, err in [((1,), b"write error: Bad file descriptor\n"), ((1, 2), None), ((2,), None)]:
+        for close, err in [((1,), write_error(b"Bad file descriptor")), ((1, 2), None), ((2,), None)]:
             with self.subTest(closed=close):
+                if WINE and close == (1, 2):
+                    continue  # Wine itself hands the freed descriptors to its own files
+
                 a, b = chain()
                 try:
                     out, got_err, status = run(["-h", "127.0.0.1", "-p", str(a.port), "x"], close=close)
@@ -116,7 +127,7 @@ class StandardStreams(unittest.TestCase):
                 else:
                     self.assertEqual(status, 2)
                 if err is not None:
-                    self.assertEqual(got_err, err)
+                    self.assertRegex(got_err, err)
 
     def test_closed_stderr_with_a_fatal_error_still_ends_with_2(self):
         dead = harness.free_port()
@@ -133,7 +144,8 @@ class StandardStreams(unittest.TestCase):
                         _, err, status = run(["-h", "127.0.0.1", "-p", str(a.port), "x"], stdout=full)
                 finally:
                     a.stop()
-                self.assertEqual((err, status), (b"write error: No space left on device\n", 2))
+                self.assertRegex(err, write_error(b"No space left on device"))
+                self.assertEqual(status, 2)
 
     def test_broken_pipe_with_sigpipe_ignored_stops_at_once(self):
         a = Recorder(lambda: (b"line of the answer\r\n" * 50_000 for _ in range(50)))  # 50 MB
@@ -177,6 +189,7 @@ class StandardStreams(unittest.TestCase):
 
 
 class RefusedQuery(unittest.TestCase):
+    @unittest.skipIf(WINE, "under Wine a failed send leaves nothing to receive")
     def test_early_reply_to_a_long_query_is_shown(self):
         # The server reads a little, answers and closes: the rest of the
         # query cannot be sent, but the answer still reaches the user.

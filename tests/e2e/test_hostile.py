@@ -74,21 +74,6 @@ CASES = [
     Case("closes in the middle of a line end", LOCAL + ["x"],
          servers={"a": Serve(b"one\r\ntwo\r")},
          stdout=b"one\ntwo\n", stderr=b"", status=0),
-    # A reset is no end of the answer: what came is shown, then the fault.
-    Case("resets after some data", LOCAL + ["x"],
-         servers={"a": Serve(b"first line\r\nsecond li", mode="reset")},
-         stdout=b"first line\nsecond li\n", stderr=b"read: Connection reset by peer\n", status=2),
-    Case("resets in the middle of a long answer", LOCAL + ["x"],
-         servers={"a": Serve(b"0123456789abcdef\r\n" * 20_000 + b"cut", mode="reset", chunk=65536)},
-         stdout=b"0123456789abcdef\n" * 20_000 + b"cut\n", stderr=b"read: Connection reset by peer\n",
-         status=2),
-    Case("resets before answering", LOCAL + ["x"],
-         servers={"a": Serve(b"", mode="reset")},
-         stdout=b"", stderr=b"read: Connection reset by peer\n", status=2),
-    Case("resets after a referral line", LOCAL + ["x"],
-         servers={"a": Serve(b"ReferralServer: whois://127.0.0.1:%d\r\n" % DEAD, mode="reset")},
-         stdout=b"ReferralServer: whois://127.0.0.1:%d\n" % DEAD,
-         stderr=b"read: Connection reset by peer\n", status=2),
     Case("random bytes with NULs and lone CRs", LOCAL + ["x"],
          servers={"a": Serve(NOISE, chunk=4093)},
          stdout=relayed(NOISE), stderr=b"", status=0),
@@ -107,6 +92,29 @@ CASES = [
                 b"\n\nFound a referral to 127.0.0.1:%d.\n\n" % (DEAD, DEAD),
          stderr=re.compile(rb"connect: .+\n"), status=2),
 ]
+
+
+# A reset is no end of the answer: what came is shown, then the fault.
+# Windows reports a reset to the receive too, but under Wine the receive
+# sees an orderly end, so these rows run on the native build only.
+RESETS = [
+    Case("resets after some data", LOCAL + ["x"],
+         servers={"a": Serve(b"first line\r\nsecond li", mode="reset")},
+         stdout=b"first line\nsecond li\n", stderr=b"read: Connection reset by peer\n", status=2),
+    Case("resets in the middle of a long answer", LOCAL + ["x"],
+         servers={"a": Serve(b"0123456789abcdef\r\n" * 20_000 + b"cut", mode="reset", chunk=65536)},
+         stdout=b"0123456789abcdef\n" * 20_000 + b"cut\n", stderr=b"read: Connection reset by peer\n",
+         status=2),
+    Case("resets before answering", LOCAL + ["x"],
+         servers={"a": Serve(b"", mode="reset")},
+         stdout=b"", stderr=b"read: Connection reset by peer\n", status=2),
+    Case("resets after a referral line", LOCAL + ["x"],
+         servers={"a": Serve(b"ReferralServer: whois://127.0.0.1:%d\r\n" % DEAD, mode="reset")},
+         stdout=b"ReferralServer: whois://127.0.0.1:%d\n" % DEAD,
+         stderr=b"read: Connection reset by peer\n", status=2),
+]
+if not harness.under_wine():
+    CASES += RESETS
 
 
 class LargeAnswers(unittest.TestCase):
