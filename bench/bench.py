@@ -156,8 +156,9 @@ def digest_of(binary, srv, path):
     return h.hexdigest()
 
 
-def classify(bench_binary, repetitions):
-    """ns per object of whichwhois, from the Google Benchmark program."""
+def micro(bench_binary, repetitions):
+    """Medians of a Google Benchmark program: ns per item where it counts
+    items, MB/s where it counts bytes."""
     r = subprocess.run([bench_binary, "--benchmark_format=json",
                         f"--benchmark_repetitions={repetitions}",
                         "--benchmark_report_aggregates_only=true"],
@@ -167,7 +168,10 @@ def classify(bench_binary, repetitions):
     for b in data["benchmarks"]:
         if b.get("aggregate_name") != "median":
             continue
-        out[b["run_name"]] = 1e9 / b["items_per_second"]
+        if "items_per_second" in b:
+            out[b["run_name"]] = ("ns/object", 1e9 / b["items_per_second"])
+        elif "bytes_per_second" in b:
+            out[b["run_name"]] = ("MB/s", b["bytes_per_second"] / 1e6)
     return out
 
 
@@ -180,7 +184,8 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--whois", default=os.path.join(ROOT, "build", "release", "whois"))
     ap.add_argument("--previous", help="binary of the previous build, whose output bytes must be the same")
-    ap.add_argument("--classify-bench", default=os.path.join(ROOT, "build", "bench", "bench", "classify_bench"))
+    ap.add_argument("--micro-bench", action="append", default=[],
+                    help="Google Benchmark program to run too (classification, relay core)")
     ap.add_argument("--runs", type=int, default=9, help="runs of each client per target")
     ap.add_argument("--latency-runs", type=int, default=41)
     ap.add_argument("--no-record", action="store_true", help="do not rewrite bench/latest.md")
@@ -218,7 +223,9 @@ def main():
     finally:
         os.unlink(path)
     load_after = load()
-    ns = classify(args.classify_bench, 5) if os.path.exists(args.classify_bench) else {}
+    ns = {}
+    for program in args.micro_bench:
+        ns.update(micro(program, 5))
 
     mb = results["answer_bytes"] / 1e6
     rows = []
@@ -262,8 +269,8 @@ def main():
             missed.append(label)
         rows.append((label, f"{results[key] / 1024:.2f} MiB",
                      f"{results[nc_key] / 1024:.2f} MiB" if nc_key else "", "", "< 4 MiB", "met" if ok else "MISSED"))
-    for name, value in sorted(ns.items()):
-        rows.append((f"classification: {name}", f"{value:.1f} ns/object", "", "", "", ""))
+    for name, (unit, value) in sorted(ns.items()):
+        rows.append((f"micro-benchmark: {name}", f"{value:.1f} {unit}", "", "", "", ""))
 
     header = ("measure", "whois", "raw copy (nc)", "ratio", "target", "")
     widths = [max(len(str(r[i])) for r in rows + [header]) for i in range(len(header))]
@@ -285,7 +292,7 @@ def main():
     stamp = datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%dT%H:%M:%SZ")
     machine = f"{platform.machine()}, {os.cpu_count()} CPUs, Linux {platform.release()}"
     result = {"time": stamp, "machine": machine, "load_before": load_before, "load_after": load_after,
-              "runs": args.runs, "results": results, "classify_ns_per_object": ns, "missed": missed}
+              "runs": args.runs, "results": results, "micro": ns, "missed": missed}
     os.makedirs(os.path.join(HERE, "results"), exist_ok=True)
     out_path = os.path.join(HERE, "results", f"bench-{stamp.replace(':', '')}.json")
     with open(out_path, "w") as fh:
@@ -305,9 +312,11 @@ def main():
             for r in rows:
                 fh.write("| " + " | ".join(str(c) for c in r) + " |\n")
             fh.write("\nThroughput counts the bytes the server sent (100 MB of CR LF lines of 60 to 80 bytes). "
-                     "CPU is the client's own, per 100 MB. Classification is `whichwhois` of this build over "
-                     "24 objects of every kind (domains, IPv4 and IPv6 addresses and networks, AS numbers, "
-                     "handles), with and without `normalize_domain` first.\n")
+                     "CPU is the client's own, per 100 MB. The micro-benchmarks run in one process: "
+                     "`BM_relay_block` relays 8 MB of such lines from memory to /dev/null (with hiding off, "
+                     "and with it on and no disclaimer in sight); `BM_whichwhois` classifies 24 objects of "
+                     "every kind (domains, IPv4 and IPv6 addresses and networks, AS numbers, handles), with "
+                     "and without `normalize_domain` first.\n")
         print("written: bench/latest.md")
     if missed:
         print("targets missed: " + "; ".join(missed))

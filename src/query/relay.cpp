@@ -70,27 +70,28 @@ namespace {
 // The longest piece of a line that the relay takes at a time.
 constexpr std::size_t max_piece = line_buffer_size - 1;
 
-// Bit i set when p[i] is a line feed, a carriage return or a NUL: the only
-// bytes where a shown line can end.
-std::uint64_t special_bits(const char* p, std::size_t n) {
+constexpr bool is_special(char c) { return c == '\n' || c == '\r' || c == '\0'; }
+
+// Bit i set when p[i] may be a line feed, a carriage return or a NUL: the
+// only bytes where a shown line can end. Whole 64-byte chunks mark every
+// byte up to 13 (one compare instead of three; tabs and the like are
+// rare, and next() passes over them), shorter ones only the three.
+std::uint64_t candidate_bits(const char* p, std::size_t n) {
     std::uint64_t bits = 0;
 #if defined(__SSE2__)
     if (n == 64) {
-        const __m128i lf = _mm_set1_epi8('\n');
         const __m128i cr = _mm_set1_epi8('\r');
-        const __m128i nul = _mm_setzero_si128();
         for (std::size_t i = 0; i < 4; ++i) {
             __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
-            __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)),
-                                       _mm_cmpeq_epi8(v, nul));
-            bits |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(hit)))
+            __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(v, cr), v);
+            bits |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(low)))
                     << (16 * i);
         }
         return bits;
     }
 #endif
     for (std::size_t i = 0; i < n; ++i)
-        if (p[i] == '\n' || p[i] == '\r' || p[i] == '\0') bits |= std::uint64_t{1} << i;
+        if (is_special(p[i])) bits |= std::uint64_t{1} << i;
     return bits;
 }
 
@@ -108,17 +109,21 @@ struct special_scan {
         std::size_t chunk = pos & ~std::size_t{63};
         if (chunk != base) load(chunk);
         std::uint64_t m = bits & (~std::uint64_t{0} << (pos - chunk));
-        while (m == 0) {
-            if (base + 64 >= len) return len;
-            load(base + 64);
-            m = bits;
+        for (;;) {
+            while (m == 0) {
+                if (base + 64 >= len) return len;
+                load(base + 64);
+                m = bits;
+            }
+            std::size_t at = base + static_cast<std::size_t>(std::countr_zero(m));
+            if (is_special(data[at])) return at;
+            m &= m - 1;
         }
-        return base + static_cast<std::size_t>(std::countr_zero(m));
     }
 
     void load(std::size_t chunk) {
         base = chunk;
-        bits = special_bits(data + chunk, std::min<std::size_t>(64, len - chunk));
+        bits = candidate_bits(data + chunk, std::min<std::size_t>(64, len - chunk));
     }
 };
 
@@ -144,20 +149,28 @@ std::size_t relay_block(relay_state& st, const char* data, std::size_t len, bool
     std::size_t start = 0;
     while (start < len) {
         std::size_t limit = std::min(start + max_piece, len);
-        std::size_t shown = SIZE_MAX;
+        // The line is shown up to its first special byte; its piece ends
+        // after the first LF, or at the limit.
+        std::size_t s = scan.next(start);
+        std::size_t shown = s;
         std::size_t end = SIZE_MAX;
-        for (std::size_t s = scan.next(start); s < limit; s = scan.next(s + 1)) {
-            if (shown == SIZE_MAX) shown = s;
-            if (data[s] == '\n') {
-                end = s + 1;
-                break;
+        if (s < limit && data[s] == '\n') {
+            end = s + 1;
+        } else if (s + 1 < limit && data[s] == '\r' && data[s + 1] == '\n') {
+            end = s + 2; // CR LF, the common case
+        } else {
+            for (; s < limit; s = scan.next(s + 1)) {
+                if (data[s] == '\n') {
+                    end = s + 1;
+                    break;
+                }
             }
+            if (end == SIZE_MAX) {
+                if (limit - start < max_piece && !last) break; // the line goes on in the next block
+                end = limit;
+            }
+            shown = std::min(shown, end);
         }
-        if (end == SIZE_MAX) {
-            if (limit - start < max_piece && !last) break; // the line goes on in the next block
-            end = limit;
-        }
-        if (shown == SIZE_MAX) shown = end;
         relay_piece(st, std::string_view(data + start, end - start), shown - start);
         start = end;
     }

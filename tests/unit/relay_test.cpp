@@ -69,13 +69,15 @@ private:
     int saved_;
 };
 
-// Random answers in which line ends, CRs, NULs, long lines, referral lines
-// and an opening disclaimer are frequent. Ends on an empty line, so that a
-// disclaimer of the first row never stays open.
+// Random answers in which line ends, CRs, NULs, other control bytes, long
+// lines, referral lines and an opening disclaimer are frequent. Ends on an
+// empty line, so that a disclaimer of the first row never stays open.
 std::string random_answer(std::mt19937& rng) {
     static const std::string parts[] = {
         "a",
         "b c",
+        "\t",
+        "\x01\x0b",
         "\n",
         "\r",
         "\r\n",
