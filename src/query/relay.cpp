@@ -81,9 +81,10 @@ std::uint64_t candidate_bits(const char* p, std::size_t n) {
 #if defined(__SSE2__)
     if (n == 64) {
         const __m128i cr = _mm_set1_epi8('\r');
+        const __m128i zero = _mm_setzero_si128();
         for (std::size_t i = 0; i < 4; ++i) {
             __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
-            __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(v, cr), v);
+            __m128i low = _mm_cmpeq_epi8(_mm_subs_epu8(v, cr), zero); // v - 13 saturates to 0
             bits |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(low)))
                     << (16 * i);
         }
