@@ -1,14 +1,18 @@
 #!/usr/bin/env python3
 """Relay benchmarks: the real binary against a raw socket copy (nc).
 
-Run through bench/run.sh, which builds the binaries first. Every figure is
-the median over several runs; the raw copy runs in the same session, with
-the same answer from the same loopback server, so ratios compare like with
-like. Prints a table, writes bench/results/bench-<time>.json and rewrites
-bench/latest.md.
+Run through bench/run.sh, which builds the binaries first. Both clients
+fetch the same answer from the same loopback server, run by run in
+alternation, so that whatever the machine does meanwhile falls on both
+alike. Every figure is a median with its spread (lowest to highest run);
+the machine's load is recorded before and after. Absolute times vary from
+machine to machine and from hour to hour; the ratios to nc are what to
+compare. Prints a table, writes bench/results/bench-<time>.json and
+rewrites bench/latest.md.
 """
 import argparse
 import datetime
+import hashlib
 import json
 import os
 import platform
@@ -22,13 +26,16 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 TIME = "/usr/bin/time"  # GNU time, for the peak resident set size
+TMPFS = "/dev/shm"
 
-TARGETS = {
-    "throughput_ratio": ("≥", 0.7),
-    "latency_ratio": ("≤", 1.0),
-    "rss_100mb_kib": ("<", 4096),
-    "rss_oneline_kib": ("<", 4096),
+# Output targets of the throughput runs and the ratio each must reach.
+SINKS = {
+    "devnull": ("/dev/null", 0.9),
+    "pipe": ("a pipe into cat > /dev/null", 0.9),
+    "tmpfs": (f"a file on tmpfs ({TMPFS})", 1.0),
 }
+LATENCY_TARGET = 1.0     # whois time / nc time, at most
+RSS_TARGET_KIB = 4096    # peak resident set size, below
 
 
 class Server:
@@ -46,16 +53,53 @@ class Server:
         self.proc.wait()
 
 
-def run_once(argv, stdin_bytes):
-    """Runs argv with output to /dev/null; returns the seconds from start to exit."""
-    with open(os.devnull, "wb") as null:
-        start = time.perf_counter()
-        p = subprocess.run(argv, input=stdin_bytes, stdin=None if stdin_bytes is not None else subprocess.DEVNULL,
-                           stdout=null, stderr=subprocess.PIPE)
-        elapsed = time.perf_counter() - start
+class Run:
+    """One client run: wall seconds from start until the output has been
+    taken in full, and the client's own user and system CPU seconds."""
+
+    def __init__(self, wall, user, system):
+        self.wall, self.user, self.system = wall, user, system
+
+
+def spawn(argv, stdin_bytes, stdout):
+    err = tempfile.TemporaryFile()
+    p = subprocess.Popen(argv, stdin=subprocess.PIPE if stdin_bytes is not None else subprocess.DEVNULL,
+                         stdout=stdout, stderr=err)
+    if stdin_bytes is not None:
+        p.stdin.write(stdin_bytes)
+        p.stdin.close()
+    return p, err
+
+
+def reap(p, err, argv):
+    """Waits for the client; returns its rusage."""
+    _, status, usage = os.wait4(p.pid, 0)
+    p.returncode = os.waitstatus_to_exitcode(status)
     if p.returncode != 0:
-        raise SystemExit(f"{argv[0]} ended with status {p.returncode}: {p.stderr.decode(errors='replace')}")
-    return elapsed
+        err.seek(0)
+        raise SystemExit(f"{argv[0]} ended with status {p.returncode}: {err.read().decode(errors='replace')}")
+    return usage
+
+
+def run_once(argv, stdin_bytes, sink, path=None):
+    if sink == "pipe":
+        r, w = os.pipe()
+        cat = subprocess.Popen(["cat"], stdin=r, stdout=subprocess.DEVNULL)
+        os.close(r)
+        start = time.perf_counter()
+        p, err = spawn(argv, stdin_bytes, w)
+        os.close(w)
+        usage = reap(p, err, argv)
+        cat.wait()
+        wall = time.perf_counter() - start
+    else:
+        target = os.devnull if sink == "devnull" else path
+        with open(target, "wb") as out:
+            start = time.perf_counter()
+            p, err = spawn(argv, stdin_bytes, out)
+            usage = reap(p, err, argv)
+            wall = time.perf_counter() - start
+    return Run(wall, usage.ru_utime, usage.ru_stime)
 
 
 def peak_rss(argv, stdin_bytes):
@@ -63,7 +107,7 @@ def peak_rss(argv, stdin_bytes):
     forked from this interpreter would carry the interpreter's size into its
     peak (Linux keeps the high-water mark across exec); GNU time is small."""
     with tempfile.NamedTemporaryFile("r") as out:
-        run_once([TIME, "-f", "%M", "-o", out.name] + argv, stdin_bytes)
+        run_once([TIME, "-f", "%M", "-o", out.name] + argv, stdin_bytes, "devnull")
         return int(out.read().split()[-1])
 
 
@@ -75,29 +119,46 @@ def nc_cmd(port):
     return ["nc", "127.0.0.1", str(port)]
 
 
-def measure(binary, kind, runs, rss_runs=3):
-    """Median time and peak RSS of the relay and of nc for one answer kind."""
-    srv = Server(kind)
-    try:
-        query = b"benchmark.example\r\n"
-        cmds = {"whois": (whois_cmd(binary, srv.port), None), "nc": (nc_cmd(srv.port), query)}
-        times = {who: [] for who in cmds}
-        for _ in range(runs):
-            # Alternate so that any drift of the machine hits both alike.
-            for who, (argv, stdin) in cmds.items():
-                times[who].append(run_once(argv, stdin))
-        out = {"answer_bytes": srv.size, "runs": runs}
-        for who, (argv, stdin) in cmds.items():
-            rss = [peak_rss(argv, stdin) for _ in range(rss_runs)]
-            out[who] = {"seconds": statistics.median(times[who]), "seconds_all": times[who],
-                        "rss_kib": statistics.median(rss), "rss_kib_max": max(rss)}
-        return out
-    finally:
-        srv.close()
+QUERY = b"benchmark.example\r\n"
 
 
-def classify(bench_binary, repetitions):
-    """ns per object of whichwhois, from the Google Benchmark program."""
+def stats(values):
+    return {"median": statistics.median(values), "min": min(values), "max": max(values), "all": values}
+
+
+def alternate(srv, binary, sink, runs, path=None):
+    """Runs whois and nc in alternation (which one goes first alternates
+    too); returns per-client time and CPU figures."""
+    cmds = {"whois": (whois_cmd(binary, srv.port), None), "nc": (nc_cmd(srv.port), QUERY)}
+    got = {who: [] for who in cmds}
+    for i in range(runs):
+        order = list(cmds) if i % 2 == 0 else list(reversed(cmds))
+        for who in order:
+            argv, stdin = cmds[who]
+            got[who].append(run_once(argv, stdin, sink, path))
+    out = {}
+    for who, rs in got.items():
+        out[who] = {"wall": stats([r.wall for r in rs]), "user": stats([r.user for r in rs]),
+                    "system": stats([r.system for r in rs]), "cpu": stats([r.user + r.system for r in rs])}
+    # Ratio of throughputs, run pair by run pair, so that its spread shows.
+    pairs = [n.wall / w.wall for w, n in zip(got["whois"], got["nc"])]
+    out["ratio"] = stats(pairs)
+    out["ratio"]["of_medians"] = out["nc"]["wall"]["median"] / out["whois"]["wall"]["median"]
+    return out
+
+
+def digest_of(binary, srv, path):
+    run_once(whois_cmd(binary, srv.port), None, "tmpfs", path)
+    h = hashlib.sha256()
+    with open(path, "rb") as f:
+        while block := f.read(1 << 20):
+            h.update(block)
+    return h.hexdigest()
+
+
+def micro(bench_binary, repetitions):
+    """Medians of a Google Benchmark program: ns per item where it counts
+    items, MB/s where it counts bytes."""
     r = subprocess.run([bench_binary, "--benchmark_format=json",
                         f"--benchmark_repetitions={repetitions}",
                         "--benchmark_report_aggregates_only=true"],
@@ -107,90 +168,156 @@ def classify(bench_binary, repetitions):
     for b in data["benchmarks"]:
         if b.get("aggregate_name") != "median":
             continue
-        name = b["run_name"]
-        # items_per_second counts objects; its inverse is the time per object.
-        out[name] = 1e9 / b["items_per_second"]
+        if "items_per_second" in b:
+            out[b["run_name"]] = ("ns/object", 1e9 / b["items_per_second"])
+        elif "bytes_per_second" in b:
+            out[b["run_name"]] = ("MB/s", b["bytes_per_second"] / 1e6)
     return out
 
 
-def verdict(key, value):
-    op, limit = TARGETS[key]
-    ok = {"≥": value >= limit, "≤": value <= limit, "<": value < limit}[op]
-    return f"{op} {limit:g}", "met" if ok else "MISSED"
+def load():
+    one, five, fifteen = os.getloadavg()
+    return {"1min": one, "5min": five, "15min": fifteen}
 
 
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--whois", default=os.path.join(ROOT, "build", "release", "whois"))
-    ap.add_argument("--classify-bench", default=os.path.join(ROOT, "build", "bench", "bench", "classify_bench"))
-    ap.add_argument("--runs", type=int, default=7, help="runs per large transfer")
+    ap.add_argument("--previous", help="binary of the previous build, whose output bytes must be the same")
+    ap.add_argument("--micro-bench", action="append", default=[],
+                    help="Google Benchmark program to run too (classification, relay core)")
+    ap.add_argument("--runs", type=int, default=9, help="runs of each client per target")
     ap.add_argument("--latency-runs", type=int, default=41)
     ap.add_argument("--no-record", action="store_true", help="do not rewrite bench/latest.md")
     args = ap.parse_args()
-    for tool, package in (("nc", "netcat-openbsd"), (TIME, "time")):
+    for tool, package in (("nc", "netcat-openbsd"), (TIME, "time"), ("cat", "coreutils")):
         if shutil.which(tool) is None:
             raise SystemExit(f"{tool} is needed: apt-get install {package}")
 
-    big = measure(args.whois, "lines100mb", args.runs)
-    short = measure(args.whois, "short", args.latency_runs)
-    oneline = measure(args.whois, "oneline50mb", args.runs)
-    ns = classify(args.classify_bench, 5) if os.path.exists(args.classify_bench) else {}
+    load_before = load()
+    fd, path = tempfile.mkstemp(prefix="whois-bench-", dir=TMPFS if os.path.isdir(TMPFS) else None)
+    os.close(fd)
+    results = {"sinks": {}, "same_output": {}}
+    try:
+        for kind in ("lines100mb", "oneline50mb", "short"):
+            srv = Server(kind)
+            try:
+                if args.previous:
+                    mine, theirs = digest_of(args.whois, srv, path), digest_of(args.previous, srv, path)
+                    results["same_output"][kind] = mine == theirs
+                if kind == "lines100mb":
+                    results["answer_bytes"] = srv.size
+                    for sink in SINKS:
+                        results["sinks"][sink] = alternate(srv, args.whois, sink, args.runs, path)
+                    results["rss_100mb_kib"] = max(peak_rss(whois_cmd(args.whois, srv.port), None) for _ in range(3))
+                    results["rss_nc_100mb_kib"] = max(peak_rss(nc_cmd(srv.port), QUERY) for _ in range(3))
+                elif kind == "oneline50mb":
+                    results["rss_oneline_kib"] = max(peak_rss(whois_cmd(args.whois, srv.port), None)
+                                                     for _ in range(3))
+                else:
+                    results["latency"] = alternate(srv, args.whois, "devnull", args.latency_runs)
+                    results["rss_short_kib"] = max(peak_rss(whois_cmd(args.whois, srv.port), None)
+                                                   for _ in range(3))
+            finally:
+                srv.close()
+    finally:
+        os.unlink(path)
+    load_after = load()
+    ns = {}
+    for program in args.micro_bench:
+        ns.update(micro(program, 5))
 
-    mb = big["answer_bytes"] / 1e6
-    f = {
-        "throughput_whois_mb_s": mb / big["whois"]["seconds"],
-        "throughput_nc_mb_s": mb / big["nc"]["seconds"],
-        "latency_whois_ms": short["whois"]["seconds"] * 1e3,
-        "latency_nc_ms": short["nc"]["seconds"] * 1e3,
-        "rss_100mb_kib": big["whois"]["rss_kib_max"],
-        "rss_oneline_kib": oneline["whois"]["rss_kib_max"],
-        "rss_short_kib": short["whois"]["rss_kib_max"],
-        "rss_nc_100mb_kib": big["nc"]["rss_kib_max"],
-    }
-    f["throughput_ratio"] = f["throughput_whois_mb_s"] / f["throughput_nc_mb_s"]
-    f["latency_ratio"] = f["latency_whois_ms"] / f["latency_nc_ms"]
+    mb = results["answer_bytes"] / 1e6
+    rows = []
 
-    rows = [
-        ("throughput, 100 MB of CR LF lines", f"{f['throughput_whois_mb_s']:.0f} MB/s",
-         f"{f['throughput_nc_mb_s']:.0f} MB/s", f"{f['throughput_ratio']:.2f}", *verdict("throughput_ratio", f["throughput_ratio"])),
-        (f"latency, 20-line answer (median of {args.latency_runs})", f"{f['latency_whois_ms']:.2f} ms",
-         f"{f['latency_nc_ms']:.2f} ms", f"{f['latency_ratio']:.2f}", *verdict("latency_ratio", f["latency_ratio"])),
-        ("peak RSS, 20-line answer", f"{f['rss_short_kib'] / 1024:.2f} MiB", "", "", "", ""),
-        ("peak RSS, 100 MB answer", f"{f['rss_100mb_kib'] / 1024:.2f} MiB",
-         f"{f['rss_nc_100mb_kib'] / 1024:.2f} MiB", "", "< 4 MiB", verdict("rss_100mb_kib", f["rss_100mb_kib"])[1]),
-        ("peak RSS, one 50 MB line without LF", f"{f['rss_oneline_kib'] / 1024:.2f} MiB",
-         f"{oneline['nc']['rss_kib_max'] / 1024:.2f} MiB", "", "< 4 MiB", verdict("rss_oneline_kib", f["rss_oneline_kib"])[1]),
-    ]
-    for name, value in sorted(ns.items()):
-        rows.append((f"classification: {name}", f"{value:.1f} ns/object", "", "", "", ""))
+    def rate(wall):
+        return f"{mb / wall['median']:.0f} MB/s ({mb / wall['max']:.0f}–{mb / wall['min']:.0f})"
+
+    def cpu(c):
+        return f"{c['median'] * 100 / mb * 1e3:.0f} ms ({c['min'] * 100 / mb * 1e3:.0f}–{c['max'] * 100 / mb * 1e3:.0f})"
+
+    missed = []
+    for sink, (label, target) in SINKS.items():
+        s = results["sinks"][sink]
+        r = s["ratio"]
+        ok = r["median"] >= target
+        if not ok:
+            missed.append(f"throughput to {label}")
+        rows.append((f"throughput to {label}", rate(s["whois"]["wall"]), rate(s["nc"]["wall"]),
+                     f"{r['median']:.2f} ({r['min']:.2f}–{r['max']:.2f})", f"≥ {target:g}", "met" if ok else "MISSED"))
+        rows.append((f"user+system CPU per 100 MB, to {label}", cpu(s["whois"]["cpu"]), cpu(s["nc"]["cpu"]),
+                     "", "", ""))
+        rows.append((f"user CPU per 100 MB, to {label}", cpu(s["whois"]["user"]), cpu(s["nc"]["user"]),
+                     "", "", ""))
+    lat = results["latency"]
+    ok = lat["ratio"]["median"] >= 1 / LATENCY_TARGET
+    if not ok:
+        missed.append("latency")
+
+    def ms(wall):
+        return f"{wall['median'] * 1e3:.2f} ms ({wall['min'] * 1e3:.2f}–{wall['max'] * 1e3:.2f})"
+
+    inv = lat["ratio"]
+    rows.append((f"start to exit, 20-line answer ({args.latency_runs} runs each)", ms(lat["whois"]["wall"]),
+                 ms(lat["nc"]["wall"]), f"{1 / inv['median']:.2f} ({1 / inv['max']:.2f}–{1 / inv['min']:.2f})",
+                 f"≤ {LATENCY_TARGET:g}", "met" if ok else "MISSED"))
+    for key, label, nc_key in (("rss_short_kib", "peak RSS, 20-line answer", None),
+                               ("rss_100mb_kib", "peak RSS, 100 MB answer", "rss_nc_100mb_kib"),
+                               ("rss_oneline_kib", "peak RSS, one 50 MB line without LF", None)):
+        ok = results[key] < RSS_TARGET_KIB
+        if not ok:
+            missed.append(label)
+        rows.append((label, f"{results[key] / 1024:.2f} MiB",
+                     f"{results[nc_key] / 1024:.2f} MiB" if nc_key else "", "", "< 4 MiB", "met" if ok else "MISSED"))
+    for name, (unit, value) in sorted(ns.items()):
+        rows.append((f"micro-benchmark: {name}", f"{value:.1f} {unit}", "", "", "", ""))
 
     header = ("measure", "whois", "raw copy (nc)", "ratio", "target", "")
     widths = [max(len(str(r[i])) for r in rows + [header]) for i in range(len(header))]
     for r in [header] + rows:
         print("  ".join(str(c).ljust(w) for c, w in zip(r, widths)).rstrip())
 
+    if args.previous:
+        same = results["same_output"]
+        verdict = "the same" if all(same.values()) else "DIFFERENT: " + ", ".join(k for k, v in same.items() if not v)
+        line = f"Output bytes against the previous build ({args.previous}): {verdict}."
+    else:
+        line = "Output bytes: no previous build to compare with."
+    print("\n" + line)
+    loads = (f"Load average (1, 5, 15 min) before: {load_before['1min']:.2f}, {load_before['5min']:.2f}, "
+             f"{load_before['15min']:.2f}; after: {load_after['1min']:.2f}, {load_after['5min']:.2f}, "
+             f"{load_after['15min']:.2f}; {os.cpu_count()} CPUs.")
+    print(loads)
+
     stamp = datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%dT%H:%M:%SZ")
     machine = f"{platform.machine()}, {os.cpu_count()} CPUs, Linux {platform.release()}"
-    result = {"time": stamp, "machine": machine, "figures": f, "classify_ns_per_object": ns,
-              "raw": {"lines100mb": big, "short": short, "oneline50mb": oneline}}
+    result = {"time": stamp, "machine": machine, "load_before": load_before, "load_after": load_after,
+              "runs": args.runs, "results": results, "micro": ns, "missed": missed}
     os.makedirs(os.path.join(HERE, "results"), exist_ok=True)
-    path = os.path.join(HERE, "results", f"bench-{stamp.replace(':', '')}.json")
-    with open(path, "w") as fh:
+    out_path = os.path.join(HERE, "results", f"bench-{stamp.replace(':', '')}.json")
+    with open(out_path, "w") as fh:
         json.dump(result, fh, indent=2)
-    print(f"\nwritten: {os.path.relpath(path, ROOT)}")
+    print(f"\nwritten: {os.path.relpath(out_path, ROOT)}")
 
     if not args.no_record:
         with open(os.path.join(HERE, "latest.md"), "w") as fh:
-            fh.write(f"# Latest benchmark figures\n\nMeasured {stamp} on {machine} with `bench/run.sh`; "
-                     "medians over several runs, loopback only.\n\n")
+            fh.write(f"# Latest benchmark figures\n\nMeasured {stamp} on {machine} with `bench/run.sh`, "
+                     f"loopback only, {args.runs} runs of each client per target, the two clients in "
+                     "alternation. Each figure is the median, with the lowest and highest run in brackets; "
+                     "the ratio is nc's time over whois's, run pair by run pair (above 1: whois is faster). "
+                     "Absolute times vary from machine to machine and with the machine's load; compare "
+                     "the ratios.\n\n")
+            fh.write(loads + "\n\n" + line + "\n\n")
             fh.write("| " + " | ".join(header[:-1]) + " | |\n|" + "---|" * len(header) + "\n")
             for r in rows:
                 fh.write("| " + " | ".join(str(c) for c in r) + " |\n")
-            fh.write("\nThroughput counts the bytes the server sent. Classification is `whichwhois` of this "
-                     "build over 24 objects of every kind (domains, IPv4 and IPv6 addresses and networks, "
-                     "AS numbers, handles), with and without `normalize_domain` first.\n")
+            fh.write("\nThroughput counts the bytes the server sent (100 MB of CR LF lines of 60 to 80 bytes). "
+                     "CPU is the client's own, per 100 MB. The micro-benchmarks run in one process: "
+                     "`BM_relay_block` relays 8 MB of such lines from memory to /dev/null (with hiding off, "
+                     "and with it on and no disclaimer in sight); `BM_whichwhois` classifies 24 objects of "
+                     "every kind (domains, IPv4 and IPv6 addresses and networks, AS numbers, handles), with "
+                     "and without `normalize_domain` first.\n")
         print("written: bench/latest.md")
-    missed = [r[0] for r in rows if r[-1] == "MISSED"]
     if missed:
         print("targets missed: " + "; ".join(missed))
 

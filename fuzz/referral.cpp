@@ -1,6 +1,7 @@
-// Referral detection on one response line.
+// Referral detection on one response line: what it finds is text from
+// the line that names a host.
 #include "fuzz_common.h"
-#include "query/relay.h"
+#include "query/referral.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size) {
     std::string_view line = fuzz::as_text(data, size);
@@ -9,8 +10,9 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
 
     bool referto = fuzz::starts_with(line, "% referto:");
     FUZZ_CHECK(referto || fuzz::starts_with(line, "ReferralServer:"));
-    // A referral is text taken from the line: no line end, no NUL.
-    FUZZ_CHECK(r->find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos);
+    // A referral names a host: not empty, no control bytes, no blanks.
+    FUZZ_CHECK(!r->empty() && whois::names_a_host(*r));
+    for (char c : *r) FUZZ_CHECK(static_cast<unsigned char>(c) > ' ' && c != '\x7f');
     if (referto) {
         // host:port, each a run of 1 to 255 and 1 to 15 non-blank bytes
         FUZZ_CHECK(r->size() >= 3 && r->size() <= 255 + 1 + 15);

@@ -2,6 +2,7 @@
 #include "port/port.h"
 
 int main(int argc, char** argv) {
+    port::guard_std_streams();
     std::vector<std::string> args = port::command_line(argc, argv);
     int status = whois::run(args);
     if (args.size() <= 1) port::keep_window_open(); // the usage text must stay readable

@@ -1,5 +1,5 @@
 // The parts of the port layer that are the same on every platform: the
-// standard output buffer and the buffered line reader.
+// standard output buffer, receiving and the buffered line reader.
 #include <cstring>
 
 #include "backend.h"
@@ -13,31 +13,40 @@ namespace {
 char out_buf[65536];
 std::size_t out_len = 0;
 
+// Something written to standard error was lost: the run cannot end with 0.
+bool err_lost = false;
+
+int write_err_checked(const char* p, std::size_t n) {
+    int e = backend::write_err(p, n);
+    if (e != 0) err_lost = true;
+    return e;
+}
+
+// Writes the pending output; 0 or the error that stopped it. The buffer is
+// emptied either way, so that nothing is written twice.
+int flush_pending() {
+    std::size_t n = out_len;
+    out_len = 0;
+    return n == 0 ? 0 : backend::write_out(out_buf, n);
+}
+
+void report_write_error(int error) {
+    if (backend::broken_pipe(error)) return; // the reader has gone: nobody to tell
+    std::string line = "write error: " + backend::error_text(error) + "\n";
+    write_err_checked(line.data(), line.size());
+}
+
+[[noreturn]] void output_failed(int error) {
+    report_write_error(error);
+    backend::end_process(2);
+}
+
 // Refills the reader's buffer; false when the answer has ended.
 bool fill(LineReader& r) {
-    if (r.ended) return false;
-    // Take what has already arrived without waiting; only when nothing has
-    // is the output flushed and the idle limit started. A fast answer thus
-    // costs one receive per buffer and no wait, and standard output still
-    // shows every line before the program waits on the network.
-    for (;;) {
-        long n = backend::receive_now(r.fd, r.buf, sizeof r.buf);
-        if (n < 0) {
-            out_flush();
-            if (!backend::wait_readable(r.fd, r.idle_timeout)) {
-                r.timed_out = r.ended = true;
-                return false;
-            }
-            continue;
-        }
-        if (n == 0) {
-            r.ended = true; // closed or failed: both end the answer
-            return false;
-        }
-        r.pos = 0;
-        r.len = static_cast<std::size_t>(n);
-        return true;
-    }
+    std::size_t n = sock_read(r, r.buf, sizeof r.buf);
+    r.pos = 0;
+    r.len = n;
+    return n > 0;
 }
 
 } // namespace
@@ -46,7 +55,7 @@ void out_write(std::string_view text) {
     if (text.size() > sizeof out_buf - out_len) {
         out_flush();
         if (text.size() >= sizeof out_buf) {
-            backend::write_out(text.data(), text.size());
+            if (int e = backend::write_out(text.data(), text.size())) output_failed(e);
             return;
         }
     }
@@ -54,14 +63,60 @@ void out_write(std::string_view text) {
     out_len += text.size();
 }
 
+void out_line(std::string_view text) {
+    if (text.size() >= sizeof out_buf - out_len) {
+        out_flush();
+        if (text.size() >= sizeof out_buf) {
+            out_write(text);
+            out_write("\n");
+            return;
+        }
+    }
+    std::memcpy(out_buf + out_len, text.data(), text.size());
+    out_len += text.size();
+    out_buf[out_len++] = '\n';
+}
+
 void out_flush() {
-    backend::write_out(out_buf, out_len);
-    out_len = 0;
+    if (int e = flush_pending()) output_failed(e);
 }
 
 void err_write(std::string_view text) {
+    // The message still goes out after a failed flush, then the run ends.
+    int e = flush_pending();
+    if (e != 0) report_write_error(e);
+    write_err_checked(text.data(), text.size());
+    if (e != 0) backend::end_process(2);
+}
+
+void exit_process(int status) {
     out_flush();
-    backend::write_err(text.data(), text.size());
+    backend::end_process(status == 0 && err_lost ? 2 : status);
+}
+
+std::size_t sock_read(Receiver& r, char* buf, std::size_t size) {
+    if (r.ended) return 0;
+    // Take what has already arrived without waiting; only when nothing has
+    // is the output flushed and the idle limit started. A fast answer thus
+    // costs one receive per buffer and no wait, and standard output still
+    // shows every line before the program waits on the network.
+    for (;;) {
+        long n = backend::receive_now(r.fd, buf, size);
+        if (n == backend::nothing_yet) {
+            out_flush();
+            if (!backend::wait_readable(r.fd, r.idle_timeout)) {
+                r.timed_out = r.ended = true;
+                return 0;
+            }
+            continue;
+        }
+        if (n == backend::receive_failed) r.failed = true;
+        if (n <= 0) {
+            r.ended = true;
+            return 0;
+        }
+        return static_cast<std::size_t>(n);
+    }
 }
 
 std::size_t sock_gets(char* out, std::size_t size, LineReader& r) {

@@ -53,14 +53,27 @@ std::optional<std::string> get_env(const char* name);
 
 // ---- Standard streams --------------------------------------------------
 
+// Makes sure standard input, output and error exist before any socket can
+// take their place (a socket on descriptor 1 would receive the answer). A
+// closed one is put on the null device for reading only, so that writing to
+// it still fails and is reported. Call first thing in main.
+void guard_std_streams();
+
 // Standard output is buffered here and written in large blocks; out_flush()
 // pushes it out. Writing to standard error always flushes standard output
 // first, so a console shows both in the order they happened.
+//
+// Output that cannot be written ends the process with status 2 at once:
+// after "write error: <reason>" on standard error, or silently when the
+// reader has gone (a broken pipe). Nothing more is read from the network.
 void out_write(std::string_view text);
+void out_line(std::string_view text); // the text and a line feed
 void out_flush();
 void err_write(std::string_view text);
 
-// Ends the process with the given status after flushing standard output.
+// Ends the process with the given status after flushing standard output
+// (a failed flush ends it with status 2 as above; so does a status of 0
+// when something written to standard error was lost).
 [[noreturn]] void exit_process(int status);
 
 // ---- Sockets -----------------------------------------------------------
@@ -142,22 +155,34 @@ connected connect_first(const std::vector<net_address>& addrs, std::uint16_t por
 // number of bytes sent, or -1 on failure.
 long sock_write(const Socket& s, const char* buf, std::size_t len);
 
-// Per-connection read buffer behind sock_gets.
-struct LineReader {
-    explicit LineReader(const Socket& s, std::chrono::milliseconds idle) : fd(s.get()), idle_timeout(idle) {}
+// One answer being received. The answer ends when the peer closes, when a
+// receive fails (failed: last_error_text() tells why) or when nothing comes
+// for idle_timeout (timed_out).
+struct Receiver {
+    explicit Receiver(const Socket& s, std::chrono::milliseconds idle) : fd(s.get()), idle_timeout(idle) {}
     sock_t fd;
     std::chrono::milliseconds idle_timeout; // longest wait for the next byte
-    bool timed_out = false;                 // the answer ended by the idle limit
-    bool ended = false;                     // closed, failed or timed out
+    bool timed_out = false;
+    bool failed = false;
+    bool ended = false; // closed, failed or timed out
+};
+
+// Receives the next bytes of the answer into buf, at most size of them,
+// waiting when none have arrived yet. Returns the byte count, or 0 when the
+// answer has ended. Pending standard output is flushed before any wait on
+// the network, so the user sees each line as it arrives.
+std::size_t sock_read(Receiver& r, char* buf, std::size_t size);
+
+// Per-connection read buffer behind sock_gets.
+struct LineReader : Receiver {
+    explicit LineReader(const Socket& s, std::chrono::milliseconds idle) : Receiver(s, idle) {}
     std::size_t pos = 0, len = 0;
     char buf[16384];
 };
 
 // Reads the next line: bytes up to and including a line feed, at most
 // size - 1 of them, NUL-terminated in out. Returns the number of bytes
-// stored, or 0 when the answer has ended (closed, failed, or silent for
-// longer than the idle limit). Pending standard output is flushed before
-// any wait on the network, so the user sees each line as it arrives.
+// stored, or 0 when the answer has ended.
 std::size_t sock_gets(char* out, std::size_t size, LineReader& r);
 
 } // namespace port

@@ -31,16 +31,25 @@ int saved_errno = 0;
 
 void save_error() { saved_errno = errno; }
 
-void write_all(int fd, const char* p, std::size_t n) {
+int write_all(int fd, const char* p, std::size_t n) {
     while (n > 0) {
         ssize_t w = ::write(fd, p, n);
         if (w < 0) {
             if (errno == EINTR) continue;
-            return; // nowhere left to report it
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                // A non-blocking output (a pipe set so by the shell's
+                // neighbour): wait until it takes more.
+                pollfd out{fd, POLLOUT, 0};
+                while (::poll(&out, 1, -1) < 0 && errno == EINTR) {
+                }
+                continue;
+            }
+            return errno;
         }
         p += w;
         n -= static_cast<std::size_t>(w);
     }
+    return 0;
 }
 
 // Waits until fd is ready for the given events; false on time-out.
@@ -67,13 +76,22 @@ std::optional<std::string> get_env(const char* name) {
     return std::string(v);
 }
 
-void backend::write_out(const char* p, std::size_t n) { write_all(1, p, n); }
-void backend::write_err(const char* p, std::size_t n) { write_all(2, p, n); }
-
-void exit_process(int status) {
-    out_flush();
-    std::_Exit(status);
+void guard_std_streams() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        // The lowest free descriptor is this one, as the lower ones are open.
+        int null_fd = ::open("/dev/null", O_RDONLY);
+        if (null_fd != fd) std::_Exit(2); // a socket could still take its place
+    }
 }
+
+int backend::write_out(const char* p, std::size_t n) { return write_all(1, p, n); }
+int backend::write_err(const char* p, std::size_t n) { return write_all(2, p, n); }
+
+bool backend::broken_pipe(int error) { return error == EPIPE; }
+std::string backend::error_text(int error) { return std::strerror(error); }
+
+void backend::end_process(int status) { std::_Exit(status); }
 
 void sock_startup() {}
 void sock_cleanup() {}
@@ -190,8 +208,12 @@ long backend::receive_now(sock_t fd, char* buf, std::size_t size) {
     for (;;) {
         ssize_t n = ::recv(static_cast<int>(fd), buf, size, MSG_DONTWAIT);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return -1;
-        return n < 0 ? 0 : static_cast<long>(n);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return nothing_yet;
+        if (n < 0) {
+            save_error();
+            return receive_failed;
+        }
+        return static_cast<long>(n);
     }
 }
 

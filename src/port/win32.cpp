@@ -7,7 +7,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <io.h>
 
 #include "backend.h"
 #include "connect_backend.h"
@@ -26,59 +25,66 @@ void save_error() { saved_error = WSAGetLastError(); }
 
 SOCKET as_socket(sock_t fd) { return static_cast<SOCKET>(fd); }
 
-// One standard stream: a console gets UTF-16 text, anything else the bytes
-// themselves through the C runtime in binary mode.
+// One standard stream, taken once at start: a console gets UTF-16 text,
+// anything else the bytes themselves. A stream the process was started
+// without is never written to: every write to it fails.
 struct Stream {
-    explicit Stream(int stream_fd, DWORD std_handle) : fd(stream_fd), handle(GetStdHandle(std_handle)) {
+    explicit Stream(DWORD std_handle) : handle(GetStdHandle(std_handle)) {
+        missing = handle == INVALID_HANDLE_VALUE || handle == nullptr;
         DWORD mode = 0;
-        console = handle != INVALID_HANDLE_VALUE && handle != nullptr && GetConsoleMode(handle, &mode);
-        win32::set_binary_mode(fd);
+        console = !missing && GetConsoleMode(handle, &mode);
     }
-    int fd;
     HANDLE handle;
+    bool missing;
     bool console;
     std::string carry; // start of a UTF-8 sequence that the next write completes
 };
 
 Stream& std_stream(int fd) {
-    static Stream out(1, STD_OUTPUT_HANDLE);
-    static Stream err(2, STD_ERROR_HANDLE);
+    static Stream out(STD_OUTPUT_HANDLE);
+    static Stream err(STD_ERROR_HANDLE);
     return fd == 1 ? out : err;
 }
 
-void write_bytes(int fd, const char* p, std::size_t n) {
+int last_error() { return static_cast<int>(GetLastError()); }
+
+int write_bytes(HANDLE h, const char* p, std::size_t n) {
     while (n > 0) {
-        unsigned chunk = n > 0x10000000 ? 0x10000000 : static_cast<unsigned>(n);
-        int w = ::_write(fd, p, chunk);
-        if (w <= 0) return; // nowhere left to report it
-        p += w;
-        n -= static_cast<std::size_t>(w);
+        DWORD chunk = n > 0x10000000 ? 0x10000000 : static_cast<DWORD>(n);
+        DWORD done = 0;
+        if (!WriteFile(h, p, chunk, &done, nullptr)) return last_error();
+        if (done == 0) return ERROR_WRITE_FAULT;
+        p += done;
+        n -= done;
     }
+    return 0;
 }
 
-void write_console(HANDLE h, std::wstring_view text) {
+int write_console(HANDLE h, std::wstring_view text) {
     while (!text.empty()) {
         DWORD done = 0;
-        if (!WriteConsoleW(h, text.data(), static_cast<DWORD>(text.size()), &done, nullptr) || done == 0)
-            return;
+        if (!WriteConsoleW(h, text.data(), static_cast<DWORD>(text.size()), &done, nullptr))
+            return last_error();
+        if (done == 0) return ERROR_WRITE_FAULT;
         text.remove_prefix(done);
     }
+    return 0;
 }
 
-void write_stream(int fd, const char* p, std::size_t n) {
+int write_stream(int fd, const char* p, std::size_t n) {
     Stream& s = std_stream(fd);
-    if (!s.console) {
-        write_bytes(fd, p, n);
-        return;
-    }
-    write_console(s.handle, win32::console_text(s.carry, std::string_view(p, n)));
+    if (s.missing) return ERROR_INVALID_HANDLE;
+    if (!s.console) return write_bytes(s.handle, p, n);
+    return write_console(s.handle, win32::console_text(s.carry, std::string_view(p, n)));
 }
 
 // A sequence still cut off when the output ends is shown byte by byte.
-void end_stream(int fd) {
+int end_stream(int fd) {
     Stream& s = std_stream(fd);
-    if (s.console && !s.carry.empty()) write_console(s.handle, win32::console_text(s.carry, {}, true));
+    int e = 0;
+    if (s.console && !s.carry.empty()) e = write_console(s.handle, win32::console_text(s.carry, {}, true));
     s.carry.clear();
+    return e;
 }
 
 // Waits until the socket is readable (or writable, for a connect); false on
@@ -121,12 +127,21 @@ std::optional<std::string> get_env(const char* name) {
     return win32::utf8_from_wide(value);
 }
 
-void backend::write_out(const char* p, std::size_t n) { write_stream(1, p, n); }
-void backend::write_err(const char* p, std::size_t n) { write_stream(2, p, n); }
+void guard_std_streams() {
+    std_stream(1);
+    std_stream(2);
+}
 
-void exit_process(int status) {
-    out_flush();
-    end_stream(1);
+int backend::write_out(const char* p, std::size_t n) { return write_stream(1, p, n); }
+int backend::write_err(const char* p, std::size_t n) { return write_stream(2, p, n); }
+
+bool backend::broken_pipe(int error) {
+    return error == ERROR_BROKEN_PIPE || error == ERROR_NO_DATA || error == ERROR_PIPE_NOT_CONNECTED;
+}
+std::string backend::error_text(int error) { return win32::error_text(static_cast<unsigned long>(error)); }
+
+void backend::end_process(int status) {
+    if (end_stream(1) != 0 && status == 0) status = 2;
     end_stream(2);
     std::_Exit(status);
 }
@@ -252,9 +267,14 @@ long sock_write(const Socket& s, const char* buf, std::size_t len) {
 
 long backend::receive_now(sock_t fd, char* buf, std::size_t size) {
     // Winsock has no receive flag for "do not wait": ask select first.
-    if (!wait_for(as_socket(fd), false, std::chrono::milliseconds(0))) return -1;
-    int n = ::recv(as_socket(fd), buf, static_cast<int>(size), 0);
-    return n == SOCKET_ERROR ? 0 : n;
+    if (!wait_for(as_socket(fd), false, std::chrono::milliseconds(0))) return nothing_yet;
+    int chunk = size > 0x40000000 ? 0x40000000 : static_cast<int>(size);
+    int n = ::recv(as_socket(fd), buf, chunk, 0);
+    if (n == SOCKET_ERROR) {
+        save_error();
+        return receive_failed;
+    }
+    return n;
 }
 
 bool backend::wait_readable(sock_t fd, std::chrono::milliseconds timeout) {

@@ -1,7 +1,13 @@
 #include "relay.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "base/errors.h"
 #include "hide.h"
@@ -9,111 +15,151 @@
 
 namespace whois {
 
-namespace {
-
-std::string_view skip_space(std::string_view s) {
-    std::size_t i = 0;
-    while (i < s.size() && is_c_space(s[i])) ++i;
-    return s.substr(i);
-}
-
-// A run of at most max bytes that are not white space; empty when none.
-std::string_view take_word(std::string_view& s, std::size_t max) {
-    std::size_t i = 0;
-    while (i < s.size() && i < max && !is_c_space(s[i]) && s[i] != '\0') ++i;
-    std::string_view word = s.substr(0, i);
-    s.remove_prefix(i);
-    return word;
-}
-
-// "% referto: whois -h HOST -p PORT QUERY": every part must be there.
-std::optional<std::string> referto_referral(std::string_view line) {
-    std::string_view s = line.substr(std::strlen("% referto:"));
-    const std::string_view literals[] = {"whois", "-h"};
-    for (std::string_view lit : literals) {
-        s = skip_space(s);
-        if (!s.starts_with(lit)) return std::nullopt;
-        s.remove_prefix(lit.size());
-    }
-    s = skip_space(s);
-    std::string_view host = take_word(s, 255);
-    if (host.empty()) return std::nullopt;
-    s = skip_space(s);
-    if (!s.starts_with("-p")) return std::nullopt;
-    s.remove_prefix(2);
-    s = skip_space(s);
-    std::string_view port = take_word(s, 15);
-    if (port.empty()) return std::nullopt;
-    s = skip_space(s);
-    if (s.empty() || s.front() == '\r' || s.front() == '\n' || s.front() == '\0') return std::nullopt;
-    std::string r(host);
-    r += ':';
-    r += port;
-    return r;
-}
-
-// "ReferralServer: whois://host[:port][/...]" or the rwhois:// scheme.
-std::optional<std::string> referralserver_referral(std::string_view line) {
-    std::size_t at = line.find("rwhois://");
-    std::size_t skip = 9;
-    if (at == std::string_view::npos) {
-        at = line.find("whois://");
-        skip = 8;
-    }
-    if (at == std::string_view::npos) return std::nullopt;
-    std::string_view candidate = line.substr(at + skip);
-    std::size_t end = candidate.find_first_of(std::string_view("/\r\n\0", 4));
-    return std::string(candidate.substr(0, end));
-}
-
-} // namespace
-
 void err_idle(std::chrono::milliseconds idle) {
     std::string wait = idle.count() % 1000 == 0 ? std::to_string(idle.count() / 1000) + " seconds"
                                                 : std::to_string(idle.count()) + " milliseconds";
     err_quit("Timed out: the server sent nothing for " + wait + ".");
 }
 
-std::optional<std::string> find_referral(std::string_view line) {
-    // Most lines carry no marker, and their first byte tells; only lines
-    // with a marker are searched, and then only up to a NUL, as the markers
-    // and host names are text.
-    if (line.empty() || (line.front() != '%' && line.front() != 'R')) return std::nullopt;
-    bool referto = line.starts_with("% referto:");
-    if (!referto && !line.starts_with("ReferralServer:")) return std::nullopt;
-    line = line.substr(0, line.find('\0'));
-    if (referto) return referto_referral(line);
-    return referralserver_referral(line);
+namespace {
+
+// The longest piece of a line that the relay takes at a time.
+constexpr std::size_t max_piece = line_buffer_size - 1;
+
+constexpr bool is_special(char c) { return c == '\n' || c == '\r' || c == '\0'; }
+
+// Bit i set when p[i] may be a line feed, a carriage return or a NUL: the
+// only bytes where a shown line can end. Whole 64-byte chunks mark every
+// byte up to 13 (one compare instead of three; tabs and the like are
+// rare, and next() passes over them), shorter ones only the three.
+std::uint64_t candidate_bits(const char* p, std::size_t n) {
+    std::uint64_t bits = 0;
+#if defined(__SSE2__)
+    if (n == 64) {
+        const __m128i cr = _mm_set1_epi8('\r');
+        const __m128i zero = _mm_setzero_si128();
+        for (std::size_t i = 0; i < 4; ++i) {
+            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+            __m128i low = _mm_cmpeq_epi8(_mm_subs_epu8(v, cr), zero); // v - 13 saturates to 0
+            bits |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(low)))
+                    << (16 * i);
+        }
+        return bits;
+    }
+#endif
+    for (std::size_t i = 0; i < n; ++i)
+        if (is_special(p[i])) bits |= std::uint64_t{1} << i;
+    return bits;
+}
+
+// Finds the special bytes of a block 64 at a time, each 64 bytes once, as
+// the relay walks forward through it.
+struct special_scan {
+    const char* data;
+    std::size_t len;
+    std::size_t base = SIZE_MAX; // start of the 64 bytes that bits covers
+    std::uint64_t bits = 0;
+
+    // The first special byte at or after pos, or len.
+    std::size_t next(std::size_t pos) {
+        if (pos >= len) return len;
+        std::size_t chunk = pos & ~std::size_t{63};
+        if (chunk != base) load(chunk);
+        std::uint64_t m = bits & (~std::uint64_t{0} << (pos - chunk));
+        for (;;) {
+            while (m == 0) {
+                if (base + 64 >= len) return len;
+                load(base + 64);
+                m = bits;
+            }
+            std::size_t at = base + static_cast<std::size_t>(std::countr_zero(m));
+            if (is_special(data[at])) return at;
+            m &= m - 1;
+        }
+    }
+
+    void load(std::size_t chunk) {
+        base = chunk;
+        bits = candidate_bits(data + chunk, std::min<std::size_t>(64, len - chunk));
+    }
+};
+
+// One piece of a line: tested for a referral, offered to the filter and
+// shown up to `shown` bytes.
+void relay_piece(relay_state& st, std::string_view piece, std::size_t shown) {
+    // Only lines that begin like a referral marker are parsed.
+    if (!st.referral && (piece.front() == '%' || piece.front() == 'R')) {
+        if (std::optional<std::string> r = find_referral(piece)) st.referral = std::move(r);
+    }
+    if (st.hide != HIDE_OFF && hide_line(st.hide, piece) != 0) return;
+    port::out_line(piece.substr(0, shown));
+}
+
+// Room for one block and the start of a line carried over from the last.
+constexpr std::size_t block_size = std::size_t{128} * 1024;
+char block[block_size + max_piece];
+
+} // namespace
+
+std::size_t relay_block(relay_state& st, const char* data, std::size_t len, bool last) {
+    special_scan scan{data, len};
+    std::size_t start = 0;
+    while (start < len) {
+        std::size_t limit = std::min(start + max_piece, len);
+        // The line is shown up to its first special byte; its piece ends
+        // after the first LF, or at the limit.
+        std::size_t s = scan.next(start);
+        std::size_t shown = s;
+        std::size_t end = SIZE_MAX;
+        if (s < limit && data[s] == '\n') {
+            end = s + 1;
+        } else if (s + 1 < limit && data[s] == '\r' && data[s + 1] == '\n') {
+            end = s + 2; // CR LF, the common case
+        } else {
+            for (; s < limit; s = scan.next(s + 1)) {
+                if (data[s] == '\n') {
+                    end = s + 1;
+                    break;
+                }
+            }
+            if (end == SIZE_MAX) {
+                if (limit - start < max_piece && !last) break; // the line goes on in the next block
+                end = limit;
+            }
+            shown = std::min(shown, end);
+        }
+        relay_piece(st, std::string_view(data + start, end - start), shown - start);
+        start = end;
+    }
+    return start;
 }
 
 std::optional<std::string> do_query(const port::Socket& s, std::string_view query,
                                     std::chrono::milliseconds idle) {
-    int hide = hide_discl;
-    std::optional<std::string> referral;
+    relay_state st;
 
-    if (port::sock_write(s, query.data(), query.size()) < 0) err_sys("write");
+    // A server may answer and close before it has taken the whole query:
+    // what it sent is still shown before the failed send is reported.
+    std::optional<std::string> send_error;
+    if (port::sock_write(s, query.data(), query.size()) < 0) send_error = port::last_error_text();
 
-    port::LineReader reader(s, idle);
-    char line[line_buffer_size];
+    port::Receiver receiver(s, idle);
+    std::size_t have = 0;
     for (;;) {
-        std::size_t n = port::sock_gets(line, sizeof line, reader);
+        std::size_t n = port::sock_read(receiver, block + have, block_size);
+        have += n;
+        std::size_t used = relay_block(st, block, have, n == 0);
         if (n == 0) break;
-        std::string_view text(line, n);
-        if (!referral) referral = find_referral(text);
-        if (hide_line(hide, text) != 0) continue;
-        // Drop the line end (LF or CR LF, or a CR that ends a piece); every
-        // other byte of the line is shown as received. The LF that ends the
-        // shown line goes in its place, so each line is one write.
-        if (n > 0 && line[n - 1] == '\n') --n;
-        if (n > 0 && line[n - 1] == '\r') --n;
-        line[n] = '\n';
-        port::out_write(std::string_view(line, n + 1));
+        std::memmove(block, block + used, have - used);
+        have -= used;
     }
 
-    if (reader.timed_out) err_idle(idle);
-    if (hide >= 0)
+    if (send_error) err_quit("write: " + *send_error);
+    if (receiver.failed) err_sys("read");
+    if (receiver.timed_out) err_idle(idle);
+    if (st.hide >= 0)
         err_quit("Catastrophic error: disclaimer text has been changed.\nPlease upgrade this program.\n");
-    return referral;
+    return std::move(st.referral);
 }
 
 } // namespace whois

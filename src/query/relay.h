@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "port/port.h"
+#include "referral.h"
 #include "settings.h"
 
 namespace whois {
@@ -17,13 +18,25 @@ inline constexpr std::size_t line_buffer_size = 2000;
 // Ends the run for an answer that stayed silent past the idle limit.
 [[noreturn]] void err_idle(std::chrono::milliseconds idle);
 
-// Finds a referral in one response line, or nothing.
-std::optional<std::string> find_referral(std::string_view line);
+// The state of one answer as the relay reads it.
+struct relay_state {
+    int hide = hide_discl;               // the disclaimer filter's state
+    std::optional<std::string> referral; // the first referral found
+};
+
+// Relays the response lines that data[0, len) holds whole to standard
+// output through the disclaimer filter, noting the first referral. A line
+// is the bytes up to and including a line feed, at most 1,999 of them; it
+// is shown up to its first CR, LF or NUL, followed by a line feed. When
+// `last` is set the bytes after the last line feed form a line too.
+// Returns the number of bytes used: the rest starts a line still to come.
+std::size_t relay_block(relay_state& st, const char* data, std::size_t len, bool last);
 
 // Sends the query (already ended with CR LF), relays the answer to standard
 // output through the disclaimer filter and returns the first referral of
-// the answer, if any. Ends the run on a failed send, on an answer that ends
-// inside a disclaimer and on an answer that stays silent past the idle limit.
+// the answer, if any. Ends the run with status 2, after showing everything
+// received, on a failed send, a failed receive, an answer that stays silent
+// past the idle limit and an answer that ends inside a disclaimer.
 std::optional<std::string> do_query(const port::Socket& s, std::string_view query,
                                     std::chrono::milliseconds idle = limits::idle_timeout);
 

@@ -12,7 +12,7 @@ Servers
     chunks). `chunk`/`delay` send it in pieces with a pause between them;
     `mode` is "send" (then close), "reset" (send, then reset the connection),
     "silent" (never answer, hold the connection open), "close" (close at
-    once without reading) or "unanswered" (a full accept queue: connection
+    once without answering) or "unanswered" (a full accept queue: connection
     attempts get no answer at all, as from an address that drops packets).
 
 Placeholders
@@ -151,9 +151,9 @@ class Server:
     def _serve(self, conn: socket.socket) -> None:
         behaviour = self.behaviour
         try:
-            if behaviour.mode == "close":
-                return
             query = self._read_query(conn)
+            if behaviour.mode == "close":
+                return  # taken first: a close with the query unread is a reset
             with self._lock:
                 self.queries.append(query)
             if behaviour.mode == "silent":
@@ -250,6 +250,12 @@ def whois_command() -> list[str]:
     if not cmd:
         raise SystemExit("no command under test: pass --whois CMD or set WHOIS_CMD")
     return shlex.split(cmd)
+
+
+def under_wine() -> bool:
+    """True when the command under test is the Windows program under Wine.
+    Also usable while the rows are built, before main() has read --whois."""
+    return "wine" in os.environ.get("WHOIS_CMD", "") + " " + " ".join(sys.argv[1:])
 
 
 def _fill(text, servers: dict[str, Server]):

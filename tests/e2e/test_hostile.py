@@ -1,6 +1,7 @@
 """Hostile and broken servers: the relay shows everything that arrived
 before the fault, ends with the documented status and never crashes.
 
+A failed receive is reported after every line that came before it.
 The two large answers (100 MB, and one 50 MB line) are checked by length
 and digest while they stream, never held in memory whole. A server that
 never answers is tested in-process (tests/unit/relay_hostile_test.cpp),
@@ -23,18 +24,14 @@ MB = 1_000_000
 
 def relayed(answer: bytes) -> bytes:
     """What the relay must show for an answer: each line up to its LF, in
-    pieces of at most 1,999 bytes, without a trailing LF and a CR just
-    before it or ending a piece; inner CRs and NULs as they came."""
+    pieces of at most 1,999 bytes, each piece shown up to its first CR, LF
+    or NUL and followed by a LF."""
     out = bytearray()
     while answer:
         n = answer.find(b"\n")
         n = len(answer) if n < 0 else n + 1
         piece, answer = answer[:min(n, 1999)], answer[min(n, 1999):]
-        if piece.endswith(b"\n"):
-            piece = piece[:-1]
-        if piece.endswith(b"\r"):
-            piece = piece[:-1]
-        out += piece + b"\n"
+        out += re.split(rb"[\r\n\x00]", piece, maxsplit=1)[0] + b"\n"
     return bytes(out)
 
 
@@ -74,12 +71,6 @@ CASES = [
     Case("closes in the middle of a line end", LOCAL + ["x"],
          servers={"a": Serve(b"one\r\ntwo\r")},
          stdout=b"one\ntwo\n", stderr=b"", status=0),
-    Case("resets after some data", LOCAL + ["x"],
-         servers={"a": Serve(b"first line\r\nsecond li", mode="reset")},
-         stdout=b"first line\nsecond li\n", stderr=b"", status=0),
-    Case("resets in the middle of a long answer", LOCAL + ["x"],
-         servers={"a": Serve(b"0123456789abcdef\r\n" * 20_000 + b"cut", mode="reset", chunk=65536)},
-         stdout=b"0123456789abcdef\n" * 20_000 + b"cut\n", stderr=b"", status=0),
     Case("random bytes with NULs and lone CRs", LOCAL + ["x"],
          servers={"a": Serve(NOISE, chunk=4093)},
          stdout=relayed(NOISE), stderr=b"", status=0),
@@ -98,6 +89,29 @@ CASES = [
                 b"\n\nFound a referral to 127.0.0.1:%d.\n\n" % (DEAD, DEAD),
          stderr=re.compile(rb"connect: .+\n"), status=2),
 ]
+
+
+# A reset is no end of the answer: what came is shown, then the fault.
+# Windows reports a reset to the receive too, but under Wine the receive
+# sees an orderly end, so these rows run on the native build only.
+RESETS = [
+    Case("resets after some data", LOCAL + ["x"],
+         servers={"a": Serve(b"first line\r\nsecond li", mode="reset")},
+         stdout=b"first line\nsecond li\n", stderr=b"read: Connection reset by peer\n", status=2),
+    Case("resets in the middle of a long answer", LOCAL + ["x"],
+         servers={"a": Serve(b"0123456789abcdef\r\n" * 20_000 + b"cut", mode="reset", chunk=65536)},
+         stdout=b"0123456789abcdef\n" * 20_000 + b"cut\n", stderr=b"read: Connection reset by peer\n",
+         status=2),
+    Case("resets before answering", LOCAL + ["x"],
+         servers={"a": Serve(b"", mode="reset")},
+         stdout=b"", stderr=b"read: Connection reset by peer\n", status=2),
+    Case("resets after a referral line", LOCAL + ["x"],
+         servers={"a": Serve(b"ReferralServer: whois://127.0.0.1:%d\r\n" % DEAD, mode="reset")},
+         stdout=b"ReferralServer: whois://127.0.0.1:%d\n" % DEAD,
+         stderr=b"read: Connection reset by peer\n", status=2),
+]
+if not harness.under_wine():
+    CASES += RESETS
 
 
 class LargeAnswers(unittest.TestCase):

@@ -58,9 +58,9 @@ CASES = [
          env={"WHOIS_SERVER": "127.0.0.1"}, servers={"a": ANSWER}, stdout=SHOWN),
 
     # --- line cutting ----------------------------------------------------------
-    Case("line ends; inner CR and NUL bytes are kept", LOCAL + ["x"],
-         servers={"a": Serve(b"crlf\r\nlf\n\r\n\nin\rner\x00nul\r\nlast")},
-         stdout=b"crlf\nlf\n\n\nin\rner\x00nul\nlast\n"),
+    Case("line ends; a line is shown up to its first CR, and not past a NUL", LOCAL + ["x"],
+         servers={"a": Serve(b"crlf\r\nlf\n\r\n\nin\rner\nnul\x00hidden\r\ncrcr\r\r\nlast")},
+         stdout=b"crlf\nlf\n\n\nin\nnul\ncrcr\nlast\n"),
     Case("answer in small slow pieces", LOCAL + ["x"],
          servers={"a": Serve(b"first line\r\nsecond line\r\nthird", chunk=3, delay=0.01)},
          stdout=b"first line\nsecond line\nthird\n"),

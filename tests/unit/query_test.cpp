@@ -138,30 +138,4 @@ TEST(SplitServerPort, Forms) {
     }
 }
 
-TEST(FindReferral, BothForms) {
-    struct Row {
-        std::string_view line;
-        std::optional<std::string> referral;
-    };
-    using namespace std::string_view_literals;
-    const Row rows[] = {
-        {"% referto: whois -h whois.example.net -p 4343 $*\n", "whois.example.net:4343"},
-        {"% referto:whois -h h -p 1 q", "h:1"},
-        {"% referto: whois -h whois.example.net -p 4343\n", std::nullopt},
-        {"% referto: whois -h whois.example.net -p 4343 \r\n", std::nullopt},
-        {"% referto: whois -x h -p 1 q\n", std::nullopt},
-        {"%  referto: whois -h h -p 1 q\n", std::nullopt},
-        {"ReferralServer: rwhois://rwhois.example.net:4321/auth\r\n", "rwhois.example.net:4321"},
-        {"ReferralServer: whois://whois.example.net\r\n", "whois.example.net"},
-        {"ReferralServer: whois://whois.example.net", "whois.example.net"},
-        {"ReferralServer: whois://\n", ""},
-        {"ReferralServer: rwhois://a whois://b\n", "a whois:"},
-        {"ReferralServer: whois.example.net\n", std::nullopt},
-        {"referralserver: whois://x\n", std::nullopt},
-        {" ReferralServer: whois://x\n", std::nullopt},
-        {"ReferralServer: \0whois://x\n"sv, std::nullopt},
-    };
-    for (const Row& r : rows) EXPECT_EQ(find_referral(r.line), r.referral) << r.line;
-}
-
 } // namespace

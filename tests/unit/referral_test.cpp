@@ -1,0 +1,68 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "query/referral.h"
+
+namespace {
+
+using namespace whois;
+using namespace std::string_view_literals;
+
+struct Row {
+    std::string_view line;
+    std::optional<std::string> referral;
+};
+
+void check(const Row* begin, const Row* end) {
+    for (const Row* r = begin; r != end; ++r) EXPECT_EQ(find_referral(r->line), r->referral) << r->line;
+}
+
+TEST(FindReferral, BothForms) {
+    const Row rows[] = {
+        {"% referto: whois -h whois.example.net -p 4343 $*\n", "whois.example.net:4343"},
+        {"% referto:whois -h h -p 1 q", "h:1"},
+        {"% referto: whois -h whois.example.net -p 4343\n", std::nullopt},
+        {"% referto: whois -h whois.example.net -p 4343 \r\n", std::nullopt},
+        {"% referto: whois -x h -p 1 q\n", std::nullopt},
+        {"%  referto: whois -h h -p 1 q\n", std::nullopt},
+        {"ReferralServer: rwhois://rwhois.example.net:4321/auth\r\n", "rwhois.example.net:4321"},
+        {"ReferralServer: whois://whois.example.net\r\n", "whois.example.net"},
+        {"ReferralServer: whois://whois.example.net", "whois.example.net"},
+        {"ReferralServer: whois://[2001:db8::1]:4321/x\n", "[2001:db8::1]:4321"},
+        {"ReferralServer: whois://2001:db8::1\n", "2001:db8::1"},
+        {"ReferralServer: whois://localhost:43\n", "localhost:43"},
+        {"ReferralServer: whois.example.net\n", std::nullopt},
+        {"referralserver: whois://x\n", std::nullopt},
+        {" ReferralServer: whois://x\n", std::nullopt},
+        {"ReferralServer: \0whois://x\n"sv, std::nullopt},
+    };
+    check(std::begin(rows), std::end(rows));
+}
+
+// A referral must name a host: anything else would be followed as a
+// dispatch code, or show a server's bytes as the program's own notice.
+TEST(FindReferral, NamesNoHost) {
+    const Row rows[] = {
+        {"ReferralServer: whois://\n", std::nullopt},
+        {"ReferralServer: whois://\r\n", std::nullopt},
+        {"ReferralServer: whois:///path\n", std::nullopt},
+        {"ReferralServer: whois://:43\n", std::nullopt},
+        {"ReferralServer: whois://[]:43\n", std::nullopt},
+        {"ReferralServer: whois://[2001:db8::1\n", std::nullopt},
+        {"ReferralServer: whois://\x02Text of our own\n", std::nullopt},
+        {"ReferralServer: whois://\x04\n", std::nullopt},
+        {"ReferralServer: whois://host\x1b[2J\n", std::nullopt},
+        {"ReferralServer: whois://host\x7f\n", std::nullopt},
+        {"ReferralServer: whois://two words\n", std::nullopt},
+        {"ReferralServer: whois://tab\there\n", std::nullopt},
+        {"ReferralServer: rwhois://a whois://b\n", std::nullopt},
+        {"% referto: whois -h \x01x -p 43 q\n", std::nullopt},
+        {"% referto: whois -h [] -p 43 q\n", std::nullopt},
+        {"% referto: whois -h host -p 4\x07 q\n", std::nullopt},
+    };
+    check(std::begin(rows), std::end(rows));
+}
+
+} // namespace
