@@ -67,7 +67,10 @@ std::optional<std::string> thin_query(const port::Socket& s, const thin_dialect&
     std::string query(d.query_prefix);
     query += object;
     query += "\r\n";
-    if (port::sock_write(s, query.data(), query.size()) < 0) err_sys("write");
+    // As in the relay: a registry that answers and closes before taking the
+    // whole query has its answer shown before the failed send is reported.
+    std::optional<std::string> send_error;
+    if (port::sock_write(s, query.data(), query.size()) < 0) send_error = port::last_error_text();
 
     port::LineReader reader(s, idle);
     char line[line_buffer_size];
@@ -76,6 +79,8 @@ std::optional<std::string> thin_query(const port::Socket& s, const thin_dialect&
         thin_scan_line(scan, d, text); // also when the line is hidden
         if (hide_line(hide, text) == 0) port::out_write(text);
     }
+    if (send_error) err_quit("write: " + *send_error);
+    if (reader.failed) err_sys("read");
     if (reader.timed_out) err_idle(idle);
     return scan.server;
 }

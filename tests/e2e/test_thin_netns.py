@@ -125,6 +125,18 @@ CASES = [
          queries={REGISTRAR: [b"example\r\n"], OTHER: []},
          stdout=b"ReferralServer: whois://whois.other.test\n", stderr=CATASTROPHIC, status=2),
 
+    # --- a registry that fails mid-answer ---------------------------------------
+    # What came is shown as sent, then the fault; no registrar is asked. Under
+    # Wine a reset reads as an orderly end, so the row is native only.
+    *([] if harness.under_wine() else [
+        Case(".com: the registry resets mid-answer", ["example.com"], netns=True,
+             servers={COM: Serve(b"   Domain Name: EXAMPLE.COM\r\n   Regis", mode="reset"),
+                      REGISTRAR: REGISTRAR_ANSWER},
+             queries={COM: [b"=example.com\r\n"], REGISTRAR: []},
+             stdout=b"   Domain Name: EXAMPLE.COM\r\n   Regis",
+             stderr=b"read: Connection reset by peer\n", status=2),
+    ]),
+
     # --- tunnel endpoints ------------------------------------------------------
     Case("6to4: the endpoint is the object of the hop and of the referral", ["2002:c000:0201::1"], netns=True,
          servers={ARIN: Serve(b"ReferralServer: whois://" + OTHER.encode() + b"\r\n"), OTHER: REGISTRAR_ANSWER},
