@@ -43,7 +43,12 @@ std::optional<std::string> referto_referral(std::string_view line) {
     if (port.empty()) return std::nullopt;
     s = skip_space(s);
     if (s.empty() || s.front() == '\r' || s.front() == '\n' || s.front() == '\0') return std::nullopt;
-    std::string r(host);
+    // A bare IPv6 address gets brackets, so that the port stays apart.
+    bool bare_ipv6 = host.find(':') != std::string_view::npos && host.front() != '[';
+    std::string r;
+    if (bare_ipv6) r += '[';
+    r += host;
+    if (bare_ipv6) r += ']';
     r += ':';
     r += port;
     return r;

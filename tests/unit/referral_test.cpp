@@ -23,6 +23,8 @@ TEST(FindReferral, BothForms) {
     const Row rows[] = {
         {"% referto: whois -h whois.example.net -p 4343 $*\n", "whois.example.net:4343"},
         {"% referto:whois -h h -p 1 q", "h:1"},
+        {"% referto: whois -h 2001:db8::1 -p 4321 q\n", "[2001:db8::1]:4321"},
+        {"% referto: whois -h [2001:db8::1] -p 4321 q\n", "[2001:db8::1]:4321"},
         {"% referto: whois -h whois.example.net -p 4343\n", std::nullopt},
         {"% referto: whois -h whois.example.net -p 4343 \r\n", std::nullopt},
         {"% referto: whois -x h -p 1 q\n", std::nullopt},
