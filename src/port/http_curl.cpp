@@ -3,11 +3,11 @@
 // behind it) is opened on the first request, so runs without --rdap do not
 // pay for loading them.
 #include <curl/curl.h>
-#include <dlfcn.h>
 
 #include <memory>
 
 #include "http.h"
+#include "library.h"
 #include "port.h"
 
 namespace port {
@@ -33,35 +33,20 @@ struct Curl {
     decltype(&::curl_slist_free_all) slist_free_all = nullptr;
 };
 
-template <typename F>
-bool take(void* library, const char* name, F& f, std::string& error) {
-    void* p = dlsym(library, name);
-    if (p == nullptr) {
-        const char* why = dlerror();
-        error = why != nullptr ? why : name;
-        return false;
-    }
-    f = reinterpret_cast<F>(p); // POSIX lets a dlsym result stand for a function
-    return true;
-}
-
 // Opens the library, takes its functions and initialises it; "" when all
 // went well, else why not.
 std::string open_curl(Curl& api) {
-    void* library = dlopen(curl_library, RTLD_NOW | RTLD_LOCAL);
     std::string why;
-    if (library == nullptr) {
-        const char* text = dlerror();
-        why = text != nullptr ? text : "cannot be opened";
-    } else if (take(library, "curl_global_init", api.global_init, why) &&
-               take(library, "curl_easy_strerror", api.easy_strerror, why) &&
-               take(library, "curl_easy_init", api.easy_init, why) &&
-               take(library, "curl_easy_cleanup", api.easy_cleanup, why) &&
-               take(library, "curl_easy_setopt", api.easy_setopt, why) &&
-               take(library, "curl_easy_perform", api.easy_perform, why) &&
-               take(library, "curl_easy_getinfo", api.easy_getinfo, why) &&
-               take(library, "curl_slist_append", api.slist_append, why) &&
-               take(library, "curl_slist_free_all", api.slist_free_all, why)) {
+    void* library = open_library(curl_library, why);
+    if (library != nullptr && take_function(library, "curl_global_init", api.global_init, why) &&
+        take_function(library, "curl_easy_strerror", api.easy_strerror, why) &&
+        take_function(library, "curl_easy_init", api.easy_init, why) &&
+        take_function(library, "curl_easy_cleanup", api.easy_cleanup, why) &&
+        take_function(library, "curl_easy_setopt", api.easy_setopt, why) &&
+        take_function(library, "curl_easy_perform", api.easy_perform, why) &&
+        take_function(library, "curl_easy_getinfo", api.easy_getinfo, why) &&
+        take_function(library, "curl_slist_append", api.slist_append, why) &&
+        take_function(library, "curl_slist_free_all", api.slist_free_all, why)) {
         CURLcode rc = api.global_init(CURL_GLOBAL_DEFAULT);
         return rc == CURLE_OK ? std::string() : std::string(api.easy_strerror(rc));
     }
