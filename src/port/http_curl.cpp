@@ -33,36 +33,40 @@ struct Curl {
     decltype(&::curl_slist_free_all) slist_free_all = nullptr;
 };
 
-// Opens the library, takes its functions and initialises it; "" when all
-// went well, else why not.
-std::string open_curl(Curl& api) {
-    std::string why;
+// Opens the library, takes its functions and initialises it; nothing, and
+// why says why, when that fails.
+std::optional<Curl> open_curl(std::string& why) {
+    Curl api;
     void* library = open_library(curl_library, why);
-    if (library != nullptr && take_function(library, "curl_global_init", api.global_init, why) &&
-        take_function(library, "curl_easy_strerror", api.easy_strerror, why) &&
-        take_function(library, "curl_easy_init", api.easy_init, why) &&
-        take_function(library, "curl_easy_cleanup", api.easy_cleanup, why) &&
-        take_function(library, "curl_easy_setopt", api.easy_setopt, why) &&
-        take_function(library, "curl_easy_perform", api.easy_perform, why) &&
-        take_function(library, "curl_easy_getinfo", api.easy_getinfo, why) &&
-        take_function(library, "curl_slist_append", api.slist_append, why) &&
-        take_function(library, "curl_slist_free_all", api.slist_free_all, why)) {
-        CURLcode rc = api.global_init(CURL_GLOBAL_DEFAULT);
-        return rc == CURLE_OK ? std::string() : std::string(api.easy_strerror(rc));
+    if (library == nullptr || !take_function(library, "curl_global_init", api.global_init, why) ||
+        !take_function(library, "curl_easy_strerror", api.easy_strerror, why) ||
+        !take_function(library, "curl_easy_init", api.easy_init, why) ||
+        !take_function(library, "curl_easy_cleanup", api.easy_cleanup, why) ||
+        !take_function(library, "curl_easy_setopt", api.easy_setopt, why) ||
+        !take_function(library, "curl_easy_perform", api.easy_perform, why) ||
+        !take_function(library, "curl_easy_getinfo", api.easy_getinfo, why) ||
+        !take_function(library, "curl_slist_append", api.slist_append, why) ||
+        !take_function(library, "curl_slist_free_all", api.slist_free_all, why)) {
+        why = std::string("RDAP needs libcurl (") + curl_library + "): " + why;
+        return std::nullopt;
     }
-    return std::string("RDAP needs libcurl (") + curl_library + "): " + why;
+    if (CURLcode rc = api.global_init(CURL_GLOBAL_DEFAULT); rc != CURLE_OK) {
+        why = api.easy_strerror(rc);
+        return std::nullopt;
+    }
+    return api;
 }
 
 // libcurl, opened once per run on first use and kept until the process
 // ends; nothing (and error says why) when it cannot be used.
 const Curl* load_curl(std::string& error) {
-    static Curl api;
-    static const std::string failure = open_curl(api);
-    if (!failure.empty()) {
+    static std::string failure;
+    static const std::optional<Curl> api = open_curl(failure);
+    if (!api) {
         error = failure;
         return nullptr;
     }
-    return &api;
+    return &*api;
 }
 
 struct Transfer {

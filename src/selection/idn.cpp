@@ -3,6 +3,7 @@
 #include <idn2.h>
 
 #include <memory>
+#include <optional>
 #include <utility>
 
 #ifndef _WIN32
@@ -29,7 +30,7 @@ struct Idn2 {
 #ifdef _WIN32
 // Linked in statically.
 const Idn2* load_idn2(std::string& /*error*/) {
-    static constexpr Idn2 api{&idn2_to_ascii_8z, &idn2_strerror, &idn2_free};
+    static const Idn2 api{idn2_to_ascii_8z, idn2_strerror, idn2_free};
     return &api;
 }
 #else
@@ -41,22 +42,26 @@ constexpr const char* idn2_library = "libidn2.so.0";
 
 // Loading libidn2 and libunistring costs every start a noticeable share of
 // its time, so only a name that needs converting opens them, once per run.
+std::optional<Idn2> open_idn2(std::string& why) {
+    Idn2 api;
+    void* library = port::open_library(idn2_library, why);
+    if (library == nullptr || !port::take_function(library, "idn2_to_ascii_8z", api.to_ascii_8z, why) ||
+        !port::take_function(library, "idn2_strerror", api.strerror, why) ||
+        !port::take_function(library, "idn2_free", api.free, why)) {
+        why = std::string("IDN needs libidn2 (") + idn2_library + "): " + why;
+        return std::nullopt;
+    }
+    return api;
+}
+
 const Idn2* load_idn2(std::string& error) {
-    static Idn2 api;
-    static const std::string failure = [] {
-        std::string why;
-        void* library = port::open_library(idn2_library, why);
-        if (library != nullptr && port::take_function(library, "idn2_to_ascii_8z", api.to_ascii_8z, why) &&
-            port::take_function(library, "idn2_strerror", api.strerror, why) &&
-            port::take_function(library, "idn2_free", api.free, why))
-            return std::string();
-        return std::string("IDN needs libidn2 (") + idn2_library + "): " + why;
-    }();
-    if (!failure.empty()) {
+    static std::string failure;
+    static const std::optional<Idn2> api = open_idn2(failure);
+    if (!api) {
         error = failure;
         return nullptr;
     }
-    return &api;
+    return &*api;
 }
 #endif
 
