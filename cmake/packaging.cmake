@@ -57,11 +57,15 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "The whois developers <${WHOIS_BUG_ADDRESS}>
 set(CPACK_DEBIAN_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# The program opens libcurl (--rdap) and libidn2 (--idn, --rdap) itself when
+# a run needs them, so dpkg-shlibdeps cannot see them: they are named here,
+# at the versions whose functions and options the program uses.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4 (>= 7.85.0), libidn2-0 (>= 2.0.0)")
 find_program(WHOIS_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(WHOIS_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6")
+  string(PREPEND CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, ")
 endif()
 
 include(CPack)

@@ -1,15 +1,73 @@
 // The HTTP backend on libcurl: the distribution's CA bundle, peer and host
-// name always verified.
+// name always verified. libcurl (and the TLS, Kerberos and LDAP libraries
+// behind it) is opened on the first request, so runs without --rdap do not
+// pay for loading them.
 #include <curl/curl.h>
 
 #include <memory>
 
 #include "http.h"
+#include "library.h"
 #include "port.h"
 
 namespace port {
 
 namespace {
+
+#ifdef __APPLE__
+constexpr const char* curl_library = "libcurl.4.dylib";
+#else
+constexpr const char* curl_library = "libcurl.so.4";
+#endif
+
+// The functions this backend calls, taken from the opened library.
+struct Curl {
+    decltype(&::curl_global_init) global_init = nullptr;
+    decltype(&::curl_easy_strerror) easy_strerror = nullptr;
+    decltype(&::curl_easy_init) easy_init = nullptr;
+    decltype(&::curl_easy_cleanup) easy_cleanup = nullptr;
+    decltype(&::curl_easy_setopt) easy_setopt = nullptr; // variadic
+    decltype(&::curl_easy_perform) easy_perform = nullptr;
+    decltype(&::curl_easy_getinfo) easy_getinfo = nullptr; // variadic
+    decltype(&::curl_slist_append) slist_append = nullptr;
+    decltype(&::curl_slist_free_all) slist_free_all = nullptr;
+};
+
+// Opens the library, takes its functions and initialises it; nothing, and
+// why says why, when that fails.
+std::optional<Curl> open_curl(std::string& why) {
+    Curl api;
+    void* library = open_library(curl_library, why);
+    if (library == nullptr || !take_function(library, "curl_global_init", api.global_init, why) ||
+        !take_function(library, "curl_easy_strerror", api.easy_strerror, why) ||
+        !take_function(library, "curl_easy_init", api.easy_init, why) ||
+        !take_function(library, "curl_easy_cleanup", api.easy_cleanup, why) ||
+        !take_function(library, "curl_easy_setopt", api.easy_setopt, why) ||
+        !take_function(library, "curl_easy_perform", api.easy_perform, why) ||
+        !take_function(library, "curl_easy_getinfo", api.easy_getinfo, why) ||
+        !take_function(library, "curl_slist_append", api.slist_append, why) ||
+        !take_function(library, "curl_slist_free_all", api.slist_free_all, why)) {
+        why = std::string("RDAP needs libcurl (") + curl_library + "): " + why;
+        return std::nullopt;
+    }
+    if (CURLcode rc = api.global_init(CURL_GLOBAL_DEFAULT); rc != CURLE_OK) {
+        why = api.easy_strerror(rc);
+        return std::nullopt;
+    }
+    return api;
+}
+
+// libcurl, opened once per run on first use and kept until the process
+// ends; nothing (and error says why) when it cannot be used.
+const Curl* load_curl(std::string& error) {
+    static std::string failure;
+    static const std::optional<Curl> api = open_curl(failure);
+    if (!api) {
+        error = failure;
+        return nullptr;
+    }
+    return &*api;
+}
 
 struct Transfer {
     HttpResponse response;
@@ -72,68 +130,67 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
 }
 
 struct EasyDeleter {
-    void operator()(CURL* c) const { curl_easy_cleanup(c); }
+    const Curl* api;
+    void operator()(CURL* c) const { api->easy_cleanup(c); }
 };
 struct SlistDeleter {
-    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+    const Curl* api;
+    void operator()(curl_slist* l) const { api->slist_free_all(l); }
 };
 
 } // namespace
 
 std::optional<HttpResponse> http_get_once(const std::string& url, const HttpSettings& settings,
                                           std::string& error) {
-    static const CURLcode global = curl_global_init(CURL_GLOBAL_DEFAULT);
-    if (global != CURLE_OK) {
-        error = curl_easy_strerror(global);
-        return std::nullopt;
-    }
-    std::unique_ptr<CURL, EasyDeleter> curl(curl_easy_init());
+    const Curl* api = load_curl(error);
+    if (api == nullptr) return std::nullopt;
+    std::unique_ptr<CURL, EasyDeleter> curl(api->easy_init(), EasyDeleter{api});
     if (!curl) {
         error = "cannot start an HTTP transfer";
         return std::nullopt;
     }
-    std::unique_ptr<curl_slist, SlistDeleter> headers;
+    std::unique_ptr<curl_slist, SlistDeleter> headers(nullptr, SlistDeleter{api});
     if (!settings.accept.empty()) {
         std::string accept = "Accept: " + settings.accept;
-        headers.reset(curl_slist_append(nullptr, accept.c_str()));
+        headers.reset(api->slist_append(nullptr, accept.c_str()));
     }
     Transfer t;
     char errbuf[CURL_ERROR_SIZE] = {};
     CURL* c = curl.get();
-    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L); // http_fetch follows them itself
-    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
-    curl_easy_setopt(c, CURLOPT_USERAGENT, "whois");
-    curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, ""); // whatever this libcurl can decode
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings.connect_timeout.count()));
+    api->easy_setopt(c, CURLOPT_URL, url.c_str());
+    api->easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    api->easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L); // http_fetch follows them itself
+    api->easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
+    api->easy_setopt(c, CURLOPT_USERAGENT, "whois");
+    api->easy_setopt(c, CURLOPT_ACCEPT_ENCODING, ""); // whatever this libcurl can decode
+    api->easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    api->easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings.connect_timeout.count()));
     // Idle limit: less than one byte per second over the whole limit ends it.
     long idle_seconds = static_cast<long>((settings.idle_timeout.count() + 999) / 1000);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, idle_seconds < 1 ? 1L : idle_seconds);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    api->easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    api->easy_setopt(c, CURLOPT_LOW_SPEED_TIME, idle_seconds < 1 ? 1L : idle_seconds);
+    api->easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    api->easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
     // The file joins the distribution's certificate directory, which stays
     // trusted; it does not replace it.
-    if (!settings.ca_file.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, settings.ca_file.c_str());
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errbuf);
-    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, on_header);
-    curl_easy_setopt(c, CURLOPT_HEADERDATA, &t);
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_body);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
+    if (!settings.ca_file.empty()) api->easy_setopt(c, CURLOPT_CAINFO, settings.ca_file.c_str());
+    api->easy_setopt(c, CURLOPT_ERRORBUFFER, errbuf);
+    api->easy_setopt(c, CURLOPT_HEADERFUNCTION, on_header);
+    api->easy_setopt(c, CURLOPT_HEADERDATA, &t);
+    api->easy_setopt(c, CURLOPT_WRITEFUNCTION, on_body);
+    api->easy_setopt(c, CURLOPT_WRITEDATA, &t);
 
-    CURLcode rc = curl_easy_perform(c);
+    CURLcode rc = api->easy_perform(c);
     if (t.too_big) {
         error = "answer larger than " + std::to_string(http_max_body >> 20) + " MiB";
         return std::nullopt;
     }
     if (rc != CURLE_OK) {
-        error = errbuf[0] != '\0' ? errbuf : curl_easy_strerror(rc);
+        error = errbuf[0] != '\0' ? errbuf : api->easy_strerror(rc);
         return std::nullopt;
     }
     long status = 0;
-    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+    api->easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
     t.response.status = static_cast<int>(status);
     if (t.response.reason.empty()) t.response.reason = http_reason(t.response.status);
     return std::move(t.response);

@@ -3,7 +3,12 @@
 #include <idn2.h>
 
 #include <memory>
+#include <optional>
 #include <utility>
+
+#ifndef _WIN32
+#include "port/library.h"
+#endif
 
 namespace whois {
 
@@ -15,19 +20,68 @@ bool is_ascii(std::string_view s) {
     return true;
 }
 
+// The libidn2 functions the conversion calls.
+struct Idn2 {
+    decltype(&::idn2_to_ascii_8z) to_ascii_8z = nullptr;
+    decltype(&::idn2_strerror) strerror = nullptr;
+    decltype(&::idn2_free) free = nullptr;
+};
+
+#ifdef _WIN32
+// Linked in statically.
+const Idn2* load_idn2(std::string& /*error*/) {
+    static const Idn2 api{idn2_to_ascii_8z, idn2_strerror, idn2_free};
+    return &api;
+}
+#else
+#ifdef __APPLE__
+constexpr const char* idn2_library = "libidn2.0.dylib";
+#else
+constexpr const char* idn2_library = "libidn2.so.0";
+#endif
+
+// Loading libidn2 and libunistring costs every start a noticeable share of
+// its time, so only a name that needs converting opens them, once per run.
+std::optional<Idn2> open_idn2(std::string& why) {
+    Idn2 api;
+    void* library = port::open_library(idn2_library, why);
+    if (library == nullptr || !port::take_function(library, "idn2_to_ascii_8z", api.to_ascii_8z, why) ||
+        !port::take_function(library, "idn2_strerror", api.strerror, why) ||
+        !port::take_function(library, "idn2_free", api.free, why)) {
+        why = std::string("IDN needs libidn2 (") + idn2_library + "): " + why;
+        return std::nullopt;
+    }
+    return api;
+}
+
+const Idn2* load_idn2(std::string& error) {
+    static std::string failure;
+    static const std::optional<Idn2> api = open_idn2(failure);
+    if (!api) {
+        error = failure;
+        return nullptr;
+    }
+    return &*api;
+}
+#endif
+
 struct FreeIdn2 {
-    void operator()(char* p) const { idn2_free(p); }
+    const Idn2* api;
+    void operator()(char* p) const { api->free(p); }
 };
 
 } // namespace
 
 IdnResult domain_to_ascii(std::string_view name) {
     if (is_ascii(name)) return {std::string(name), {}};
+    std::string error;
+    const Idn2* api = load_idn2(error);
+    if (api == nullptr) return {{}, error};
     const std::string input(name); // libidn2 wants a NUL-terminated copy
     char* out = nullptr;
-    int rc = idn2_to_ascii_8z(input.c_str(), &out, IDN2_NONTRANSITIONAL | IDN2_NFC_INPUT);
-    std::unique_ptr<char, FreeIdn2> owned(out);
-    if (rc != IDN2_OK) return {{}, idn2_strerror(rc)};
+    int rc = api->to_ascii_8z(input.c_str(), &out, IDN2_NONTRANSITIONAL | IDN2_NFC_INPUT);
+    std::unique_ptr<char, FreeIdn2> owned(out, FreeIdn2{api});
+    if (rc != IDN2_OK) return {{}, api->strerror(rc)};
     std::string ascii = owned.get(); // a copy: libidn2's buffer goes with owned
     return {std::move(ascii), {}};
 }
