@@ -426,6 +426,48 @@ class BootstrapCache(unittest.TestCase):
         self.assertEqual([["/boot/asn.json", "/rir/autnum/64500"]] * 2, asked)
 
 
+class MissingLibraries(unittest.TestCase):
+    """libcurl and libidn2 are opened when first needed: without them a run
+    that needs one ends with a clear message, and any other run is untouched.
+    The library is hidden by mounting /dev/null over it in this namespace."""
+
+    @staticmethod
+    def library_path(soname: str) -> str | None:
+        out = subprocess.run(["ldconfig", "-p"], capture_output=True, text=True).stdout
+        for line in out.splitlines():
+            if line.strip().startswith(soname + " ") and "=>" in line:
+                return os.path.realpath(line.split("=>", 1)[1].strip())
+        return None
+
+    def without(self, soname: str, args: list[str]):
+        if UNDER_WINE:
+            self.skipTest("the Windows program links its libraries")
+        path = self.library_path(soname)
+        if path is None:
+            self.skipTest(f"{soname} is not installed")
+        subprocess.run(["mount", "--bind", "/dev/null", path], check=True)
+        try:
+            return harness.run_whois(args)
+        finally:
+            subprocess.run(["umount", path], check=True)
+
+    def test_rdap_without_libcurl(self):
+        out, err, status = self.without("libcurl.so.4", ["--rdap", "-h", "http://127.0.0.1:9/", "as1"])
+        self.assertEqual((2, b""), (status, out))
+        self.assertIn(b"RDAP needs libcurl (libcurl.so.4): ", err)
+
+    def test_idn_without_libidn2(self):
+        out, err, status = self.without("libidn2.so.0", ["--idn", "-h", "127.0.0.1", "b\u00fccher.test"])
+        self.assertEqual((2, b""), (status, out))
+        self.assertIn(b"IDN needs libidn2 (libidn2.so.0): ", err)
+
+    def test_other_runs_need_neither(self):
+        for soname in ("libcurl.so.4", "libidn2.so.0"):
+            out, err, status = self.without(soname, ["--version"])
+            self.assertEqual(0, status, err)
+            self.assertTrue(err.startswith(b"Version "), err)
+
+
 class Https(unittest.TestCase):
     """Certificates are always checked; a CA file adds trust for the test."""
 
@@ -490,7 +532,7 @@ def main() -> None:
     for proxy in ("http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"):
         os.environ.pop(proxy, None)
     suite = unittest.TestSuite()
-    for case in (RdapRows, BootstrapCache, Https):
+    for case in (RdapRows, BootstrapCache, MissingLibraries, Https):
         suite.addTests(unittest.defaultTestLoader.loadTestsFromTestCase(case))
     result = unittest.TextTestRunner(verbosity=1).run(suite)
     sys.exit(0 if result.wasSuccessful() else 1)
