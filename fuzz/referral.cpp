@@ -14,8 +14,10 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     FUZZ_CHECK(!r->empty() && whois::names_a_host(*r));
     for (char c : *r) FUZZ_CHECK(static_cast<unsigned char>(c) > ' ' && c != '\x7f');
     if (referto) {
-        // host:port, each a run of 1 to 255 and 1 to 15 non-blank bytes
-        FUZZ_CHECK(r->size() >= 3 && r->size() <= 255 + 1 + 15);
+        // host:port, each a run of 1 to 255 and 1 to 15 non-blank bytes; a
+        // host with a colon in it (a bare IPv6 address) gets brackets
+        bool bracketed = r->front() == '[';
+        FUZZ_CHECK(r->size() >= 3 && r->size() <= 255 + (bracketed ? 2 : 0) + 1 + 15);
         FUZZ_CHECK(r->find(':', 1) != std::string::npos);
         FUZZ_CHECK(r->find_first_of(" \t\v\f") == std::string::npos);
     } else {
