@@ -57,17 +57,7 @@ std::optional<Curl> open_curl(std::string& why) {
     return api;
 }
 
-// libcurl, opened once per run on first use and kept until the process
-// ends; nothing (and error says why) when it cannot be used.
-const Curl* load_curl(std::string& error) {
-    static std::string failure;
-    static const std::optional<Curl> api = open_curl(failure);
-    if (!api) {
-        error = failure;
-        return nullptr;
-    }
-    return &*api;
-}
+const Curl* load_curl(std::string& error) { return load_once<Curl, open_curl>(error); }
 
 struct Transfer {
     HttpResponse response;

@@ -4,6 +4,7 @@
 
 #include <dlfcn.h>
 
+#include <optional>
 #include <string>
 
 namespace port {
@@ -31,6 +32,20 @@ bool take_function(void* library, const char* name, F& f, std::string& error) {
     }
     f = reinterpret_cast<F>(p); // POSIX lets a dlsym result stand for a function
     return true;
+}
+
+// The API that open() takes from its library, opened once per run on first
+// use and kept until the process ends; nullptr, and error says why, when it
+// cannot be used.
+template <typename Api, std::optional<Api> (*open)(std::string&)>
+const Api* load_once(std::string& error) {
+    static std::string failure;
+    static const std::optional<Api> api = open(failure);
+    if (!api) {
+        error = failure;
+        return nullptr;
+    }
+    return &*api;
 }
 
 } // namespace port

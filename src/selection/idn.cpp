@@ -54,15 +54,7 @@ std::optional<Idn2> open_idn2(std::string& why) {
     return api;
 }
 
-const Idn2* load_idn2(std::string& error) {
-    static std::string failure;
-    static const std::optional<Idn2> api = open_idn2(failure);
-    if (!api) {
-        error = failure;
-        return nullptr;
-    }
-    return &*api;
-}
+const Idn2* load_idn2(std::string& error) { return port::load_once<Idn2, open_idn2>(error); }
 #endif
 
 struct FreeIdn2 {
