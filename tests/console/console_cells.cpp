@@ -10,17 +10,9 @@
 #include <string>
 #include <vector>
 
-namespace {
+#include "port/win32_text.h"
 
-std::string utf8(const std::wstring& text) {
-    if (text.empty()) return {};
-    int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
-                                nullptr);
-    std::string out(static_cast<std::size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr,
-                        nullptr);
-    return out;
-}
+namespace {
 
 std::wstring quoted(const std::wstring& word) {
     if (!word.empty() && word.find_first_of(L" \t\"") == std::wstring::npos) return word;
@@ -72,7 +64,7 @@ int main() {
         ReadConsoleOutputCharacterW(out, row.data(), static_cast<DWORD>(row.size()), COORD{0, y}, &got);
         std::wstring text(row.data(), got);
         text.erase(text.find_last_not_of(L' ') + 1);
-        std::fprintf(file, "%s\n", utf8(text).c_str());
+        std::fprintf(file, "%s\n", port::win32::utf8_from_wide(text).c_str());
     }
     std::fclose(file);
     LocalFree(argv);

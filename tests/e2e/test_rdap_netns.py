@@ -15,16 +15,13 @@ import shutil
 import socket
 import ssl
 import subprocess
-import sys
 import tempfile
 import threading
-import time
 import unittest
 
 import harness
 from harness import Serve
 
-UNDER_WINE = False  # set in main from the command under test
 ACCEPT_LIMIT = 32
 RUN_TOKEN = secrets.token_hex(6)
 RDAP_TYPE = "application/rdap+json"
@@ -326,13 +323,7 @@ class RdapRows(unittest.TestCase):
         cache = tempfile.mkdtemp(prefix="whois-rdap-cache-")
         try:
             if row.port43:
-                harness.setup_namespace()
-                names = {}
-                for i, (name, behaviour) in enumerate(row.port43.items()):
-                    addr = f"127.0.1.{i + 1}"
-                    port43[name] = harness.Server(behaviour, addr, behaviour.port)
-                    names[name] = [addr]
-                harness.write_hosts(names)
+                port43 = harness.start_servers(harness.Case(row.name, [], servers=row.port43, netns=True))
             env = {"WHOIS_RDAP_BOOTSTRAP": srv.boot, "XDG_CACHE_HOME": cache}
             env.update(row.env)
             out, err, status = harness.run_whois([srv.fill(a) for a in row.args], env)
@@ -367,7 +358,7 @@ class BootstrapCache(unittest.TestCase):
     %LOCALAPPDATA%)."""
 
     def setUp(self):
-        if UNDER_WINE:
+        if harness.under_wine():
             self.skipTest("XDG_CACHE_HOME is not the Windows cache folder")
         self.cache = tempfile.mkdtemp(prefix="whois-rdap-cache-")
         self.addCleanup(shutil.rmtree, self.cache, True)
@@ -440,7 +431,7 @@ class MissingLibraries(unittest.TestCase):
         return None
 
     def without(self, soname: str, args: list[str]):
-        if UNDER_WINE:
+        if harness.under_wine():
             self.skipTest("the Windows program links its libraries")
         path = self.library_path(soname)
         if path is None:
@@ -473,7 +464,7 @@ class Https(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        if UNDER_WINE:
+        if harness.under_wine():
             raise unittest.SkipTest("HTTPS rows run on Linux only")
         if shutil.which("openssl") is None:
             raise unittest.SkipTest("needs the openssl command")
@@ -518,25 +509,13 @@ class Https(unittest.TestCase):
         self.assertEqual(b"Name: EXAMPLE-AS\nHandle: AS64496\nStart Autnum: 64496\nEnd Autnum: 64511\n", out)
 
 
-def main() -> None:
-    global UNDER_WINE
-    import argparse
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--whois")
-    opts, _ = parser.parse_known_args()
-    if opts.whois:
-        os.environ["WHOIS_CMD"] = opts.whois
-    UNDER_WINE = "wine" in harness.whois_command()[0] or any("wine" in w for w in harness.whois_command())
-    harness.enter_namespace()
-    subprocess.run(["ip", "link", "set", "lo", "up"], check=True)
+def setUpModule() -> None:
+    # The scripted HTTP servers listen on loopback, and no proxy may stand
+    # between them and the program.
+    harness.setup_namespace()
     for proxy in ("http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"):
         os.environ.pop(proxy, None)
-    suite = unittest.TestSuite()
-    for case in (RdapRows, BootstrapCache, MissingLibraries, Https):
-        suite.addTests(unittest.defaultTestLoader.loadTestsFromTestCase(case))
-    result = unittest.TextTestRunner(verbosity=1).run(suite)
-    sys.exit(0 if result.wasSuccessful() else 1)
 
 
 if __name__ == "__main__":
-    main()
+    harness.main([], netns=True)
