@@ -3,10 +3,8 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
-#include <fstream>
-#include <sstream>
 
-#include "port/port.h"
+#include "port/files.h"
 #include "text.h"
 
 namespace whois {
@@ -16,19 +14,31 @@ namespace {
 // First line of every cache file: the magic, then the end of life.
 constexpr std::string_view cache_magic = "whois-cache ";
 
+// Longest part name: file names stop at 255 bytes on most file systems.
+constexpr std::size_t max_name = 200;
+
+// Largest cache file read: the largest answer kept, and its first line.
+constexpr std::size_t max_file = port::http_max_body + 64;
+
 std::filesystem::path utf8_path(std::string_view s) {
     return std::filesystem::path(std::u8string(s.begin(), s.end()));
 }
 
-// A part of an entry's name as one file name.
-std::string file_name(std::string_view part) {
-    std::string name;
-    for (char c : part) {
-        bool plain =
-            isasciidigit(c) || (ascii_lower(c) >= 'a' && ascii_lower(c) <= 'z') || c == '.' || c == '-';
-        name += plain ? c : '_';
-    }
-    return name;
+// Names Windows keeps for devices, whatever follows them after a dot.
+bool is_device_name(std::string_view name) {
+    std::string stem;
+    for (char c : name.substr(0, name.find('.'))) stem += ascii_lower(c);
+    if (stem == "con" || stem == "prn" || stem == "aux" || stem == "nul") return true;
+    return stem.size() == 4 && (stem.rfind("com", 0) == 0 || stem.rfind("lpt", 0) == 0) &&
+           isasciidigit(stem[3]);
+}
+
+void append_escaped(std::string& out, char c) {
+    constexpr std::string_view hex = "0123456789abcdef";
+    auto b = static_cast<unsigned char>(c);
+    out += '%';
+    out += hex[b >> 4];
+    out += hex[b & 15];
 }
 
 // The end of life in a cache file's first line, or nothing.
@@ -36,53 +46,95 @@ std::optional<std::int64_t> read_head(std::string_view head) {
     if (head.rfind(cache_magic, 0) != 0 || head.size() == cache_magic.size()) return std::nullopt;
     std::int64_t expires = 0;
     for (char c : head.substr(cache_magic.size())) {
-        if (!isasciidigit(c) || expires > (INT64_MAX - 9) / 10) return std::nullopt;
+        if (!isasciidigit(c) || expires > (INT64_MAX - (c - '0')) / 10) return std::nullopt;
         expires = expires * 10 + (c - '0');
     }
     return expires;
 }
 
-} // namespace
-
-std::optional<std::filesystem::path> cache_path(std::initializer_list<std::string_view> parts) {
+// The program's folder in the user's cache folder, or nothing.
+std::optional<std::filesystem::path> cache_root() {
     std::optional<std::string> dir = port::user_cache_dir();
     if (!dir) return std::nullopt;
-    std::filesystem::path path = utf8_path(*dir) / "whois";
-    for (std::string_view part : parts) path /= file_name(part);
+    return utf8_path(*dir) / "whois";
+}
+
+// Every folder of ours from the program's own down to file's must be
+// private; with create, missing ones are made. The user's cache folder
+// above them is the user's business (it may well be a link).
+bool private_folders(const std::filesystem::path& file, bool create) {
+    std::optional<std::filesystem::path> root = cache_root();
+    if (!root) return false;
+    std::filesystem::path below = file.parent_path().lexically_relative(*root);
+    if (below.empty() || *below.begin() == "..") return false;
+    std::error_code ec;
+    if (create) std::filesystem::create_directories(root->parent_path(), ec);
+    std::filesystem::path folder = *root;
+    if (!port::private_dir(folder, create)) return false;
+    for (const std::filesystem::path& step : below) {
+        if (step == ".") continue;
+        folder /= step;
+        if (!port::private_dir(folder, create)) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::string cache_file_name(std::string_view part) {
+    // Lower-case letters, digits, '-' and '_' stand for themselves, and so
+    // does a dot inside the name; every other byte is %xx. Decoding gives
+    // the part back, so two parts never share a name, even where the file
+    // system ignores case or drops a trailing dot.
+    std::string name;
+    for (std::size_t i = 0; i < part.size(); ++i) {
+        char c = part[i];
+        bool plain = isasciidigit(c) || (c >= 'a' && c <= 'z') || c == '-' || c == '_' ||
+                     (c == '.' && i != 0 && i + 1 != part.size());
+        if (plain) {
+            name += c;
+        } else {
+            append_escaped(name, c);
+        }
+    }
+    if (is_device_name(name)) {
+        std::string first;
+        append_escaped(first, name[0]);
+        name.replace(0, 1, first);
+    }
+    return name;
+}
+
+std::optional<std::filesystem::path> cache_path(std::initializer_list<std::string_view> parts) {
+    std::optional<std::filesystem::path> path = cache_root();
+    if (!path) return std::nullopt;
+    for (std::string_view part : parts) {
+        std::string name = cache_file_name(part);
+        if (name.empty() || name.size() > max_name) return std::nullopt;
+        *path /= name;
+    }
     return path;
 }
 
 std::optional<CacheEntry> cache_read(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string head;
-    if (!std::getline(in, head)) return std::nullopt;
-    std::optional<std::int64_t> expires = read_head(head);
+    if (!private_folders(path, false)) return std::nullopt;
+    std::optional<std::string> data = port::read_private_file(path, max_file);
+    if (!data) return std::nullopt;
+    std::size_t eol = data->find('\n');
+    if (eol == std::string::npos) return std::nullopt;
+    std::optional<std::int64_t> expires = read_head(std::string_view(*data).substr(0, eol));
     if (!expires) return std::nullopt;
-    std::ostringstream body;
-    body << in.rdbuf();
-    return CacheEntry{body.str(), *expires};
+    data->erase(0, eol + 1);
+    return CacheEntry{std::move(*data), *expires};
 }
 
 bool cache_write(const std::filesystem::path& path, std::string_view body, std::int64_t expires) {
-    std::error_code ec;
-    std::filesystem::create_directories(path.parent_path(), ec);
-    if (ec) return false;
-    std::filesystem::path part = path;
-    part += ".part";
-    {
-        std::ofstream out(part, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        out << cache_magic << expires << '\n' << body;
-        if (!out.flush()) {
-            out.close();
-            std::filesystem::remove(part, ec);
-            return false;
-        }
-    }
-    std::filesystem::rename(part, path, ec);
-    if (ec) std::filesystem::remove(part, ec);
-    return !ec;
+    if (!private_folders(path, true)) return false;
+    std::string data(cache_magic);
+    data += std::to_string(expires);
+    data += '\n';
+    data += body;
+    return port::replace_private_file(path, data);
 }
 
 std::int64_t cache_now() {
@@ -125,14 +177,18 @@ std::int64_t cache_lifetime(const port::HttpResponse& r, std::int64_t now) {
     std::string cc;
     for (char c : r.cache_control) cc += ascii_lower(c);
     if (cc.find("no-store") != std::string::npos || cc.find("no-cache") != std::string::npos) return 0;
-    std::int64_t lifetime = 0;
+    // Kept for a day when the server says nothing either way.
+    std::int64_t lifetime = cache_max_seconds;
     if (std::size_t at = cc.find("max-age="); at != std::string::npos) {
+        lifetime = 0;
         for (std::size_t i = at + 8; i < cc.size() && isasciidigit(cc[i]) && lifetime <= cache_max_seconds;
              ++i)
             lifetime = lifetime * 10 + (cc[i] - '0');
-    } else if (std::optional<std::int64_t> expires = parse_http_date(r.expires)) {
-        // Measured against the server's clock when it sends one.
-        lifetime = *expires - parse_http_date(r.date).value_or(now);
+    } else if (!r.expires.empty()) {
+        // Measured against the server's clock when it sends one; a date
+        // that cannot be read means already expired.
+        std::optional<std::int64_t> expires = parse_http_date(r.expires);
+        lifetime = expires ? *expires - parse_http_date(r.date).value_or(now) : 0;
     }
     return std::clamp<std::int64_t>(lifetime, 0, cache_max_seconds);
 }

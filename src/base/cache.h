@@ -29,16 +29,24 @@ struct CacheEntry {
 
 // The file of one entry, named by its parts under the user's cache folder:
 // {"rdap", base_url, "dns.json"} or {"iana", tld}. Each part may be any
-// text; different parts give different files. Nothing when the user has no
-// cache folder or a part is too long to be a file name.
+// non-empty text; different parts give different files. Nothing when the
+// user has no cache folder or a part is too long to be a file name.
 std::optional<std::filesystem::path> cache_path(std::initializer_list<std::string_view> parts);
 
+// The file name that stands for one part: its bytes, with all but
+// lower-case letters, digits, '-', '_' and inner dots written as %xx. Two
+// parts never share a name, on any file system.
+std::string cache_file_name(std::string_view part);
+
 // The entry in that file, fresh or stale (check fresh()), or nothing when
-// the file is missing, unreadable or not a cache file this program wrote.
+// the file is missing, unreadable or not one this program wrote: only a
+// regular file of the user's, writable by no one else, in folders of the
+// user's, is read, and never a link, FIFO or device.
 std::optional<CacheEntry> cache_read(const std::filesystem::path& path);
 
 // Stores body in that file until expires (seconds since the epoch),
-// replacing what was there. False when it could not be written.
+// replacing what was there (a link there is replaced, not followed). The
+// folders are made for the user only. False when it could not be written.
 bool cache_write(const std::filesystem::path& path, std::string_view body, std::int64_t expires);
 
 // The clock entries are measured against: seconds since the epoch.
@@ -47,8 +55,9 @@ std::int64_t cache_now();
 // Seconds since the epoch of an HTTP date ("Sun, 06 Nov 1994 08:49:37 GMT").
 std::optional<std::int64_t> parse_http_date(std::string_view text);
 
-// How long an HTTP answer may be kept, in seconds, by its cache headers, at
-// most cache_max_seconds; 0 when it may not be kept.
+// How long an HTTP answer may be kept, in seconds, by its cache headers
+// (Cache-Control max-age, else Expires), at most cache_max_seconds, and that
+// long when it has neither; 0 when it may not be kept.
 std::int64_t cache_lifetime(const port::HttpResponse& r, std::int64_t now);
 
 } // namespace whois

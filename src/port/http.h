@@ -50,10 +50,6 @@ std::optional<HttpResponse> http_get_once(const std::string& url, const HttpSett
 // The target of a Location header, resolved against the URL it came from.
 std::string resolve_url(std::string_view base, std::string_view location);
 
-// The user's cache folder (%LOCALAPPDATA% on Windows, $XDG_CACHE_HOME or
-// ~/.cache elsewhere) in UTF-8, or nothing when there is none.
-std::optional<std::string> user_cache_dir();
-
 // The standard reason phrase of a status code, or "" when there is none.
 std::string_view http_reason(int status);
 

@@ -186,13 +186,4 @@ std::optional<HttpResponse> http_get_once(const std::string& url, const HttpSett
     return std::move(t.response);
 }
 
-std::optional<std::string> user_cache_dir() {
-    // A relative XDG_CACHE_HOME is invalid and ignored.
-    std::optional<std::string> xdg = get_env("XDG_CACHE_HOME");
-    if (xdg && !xdg->empty() && xdg->front() == '/') return xdg;
-    std::optional<std::string> home = get_env("HOME");
-    if (home && !home->empty()) return *home + "/.cache";
-    return std::nullopt;
-}
-
 } // namespace port

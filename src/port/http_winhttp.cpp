@@ -151,10 +151,4 @@ std::optional<HttpResponse> http_get_once(const std::string& url, const HttpSett
     return r;
 }
 
-std::optional<std::string> user_cache_dir() {
-    std::optional<std::string> local = get_env("LOCALAPPDATA");
-    if (local && !local->empty()) return local;
-    return std::nullopt;
-}
-
 } // namespace port

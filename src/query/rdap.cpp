@@ -59,28 +59,60 @@ std::string status_text(const port::HttpResponse& r) {
 
 // ---- Bootstrap files ------------------------------------------------------
 
-// A bootstrap file, from the cache while it is fresh, else from the server.
-std::string bootstrap_text(std::string_view file) {
+// The service a fetched bootstrap file names for the object ("" for none),
+// after the file is stored in the cache for as long as its headers allow.
+// Nothing when it cannot be had; problem then says why.
+std::optional<std::string> fetch_service(const std::string& url, const rdap_object& o,
+                                         const std::optional<std::filesystem::path>& path,
+                                         std::string& problem) {
+    verbose("Fetching the bootstrap file " + url + ".\n");
+    std::string error;
+    std::int64_t now = cache_now();
+    std::optional<port::HttpResponse> r = port::http_fetch(url, http_settings("application/json"), error);
+    if (r && r->status != 200) error = status_text(*r);
+    if (!r || r->status != 200) {
+        problem = "Cannot fetch " + url + ": " + error + ".";
+        return std::nullopt;
+    }
+    std::optional<std::string> service = bootstrap_service(r->body, o);
+    if (!service) {
+        problem = json::accept(r->body) ? "The bootstrap file " + std::string(bootstrap_file(o.kind)) +
+                                              " is not an RDAP bootstrap registry."
+                                        : "The bootstrap file " + url + " is not valid JSON.";
+        return std::nullopt;
+    }
+    std::int64_t lifetime = cache_lifetime(*r, now);
+    if (path && lifetime > 0) cache_write(*path, r->body, now + lifetime);
+    return service;
+}
+
+// The service the bootstrap files name for the object ("" for none). The
+// file comes from the cache while it is fresh and whole, else from the
+// server; when the server cannot give it, a cached copy past its time does.
+std::string bootstrap_lookup(const rdap_object& o) {
     std::string base =
         with_slash(port::get_env("WHOIS_RDAP_BOOTSTRAP").value_or(std::string(default_bootstrap)));
-    std::string url = base + std::string(file);
-    std::int64_t now = cache_now();
+    std::string file(bootstrap_file(o.kind));
+    std::string url = base + file;
     std::optional<std::filesystem::path> path = cache_path({"rdap", base, file});
     std::optional<CacheEntry> cached;
     if (path) cached = cache_read(*path);
-    if (cached && cached->fresh(now)) {
-        verbose("Using the cached bootstrap file " + url + ".\n");
-        return std::move(cached->body);
+    if (cached && cached->fresh(cache_now())) {
+        if (std::optional<std::string> service = bootstrap_service(cached->body, o)) {
+            verbose("Using the cached bootstrap file " + url + ".\n");
+            return *service;
+        }
+        cached.reset(); // damaged: fetched again and replaced
     }
-    verbose("Fetching the bootstrap file " + url + ".\n");
-    std::string error;
-    std::optional<port::HttpResponse> r = port::http_fetch(url, http_settings("application/json"), error);
-    if (!r) fail("Cannot fetch " + url, error);
-    if (r->status != 200) fail("Cannot fetch " + url, status_text(*r));
-    if (!json::accept(r->body)) err_quit("The bootstrap file " + url + " is not valid JSON.");
-    std::int64_t lifetime = cache_lifetime(*r, now);
-    if (path && lifetime > 0) cache_write(*path, r->body, now + lifetime);
-    return std::move(r->body);
+    std::string problem;
+    if (std::optional<std::string> service = fetch_service(url, o, path, problem)) return *service;
+    if (cached) {
+        if (std::optional<std::string> service = bootstrap_service(cached->body, o)) {
+            verbose(problem + "\nUsing the cached bootstrap file " + url + ", although it is out of date.\n");
+            return *service;
+        }
+    }
+    err_quit(problem);
 }
 
 // ---- Answers ---------------------------------------------------------------
@@ -181,14 +213,11 @@ std::optional<int> rdap_lookup(std::string_view object, const std::optional<std:
     if (named_base) {
         base = with_slash(*server);
     } else {
-        std::string file(bootstrap_file(o.kind));
-        std::optional<std::string> found = bootstrap_service(bootstrap_text(file), o);
-        if (!found) err_quit("The bootstrap file " + file + " is not an RDAP bootstrap registry.");
-        if (found->empty()) {
+        base = bootstrap_lookup(o);
+        if (base.empty()) {
             verbose("No RDAP service is known for this object: using port 43.\n");
             return std::nullopt;
         }
-        base = std::move(*found);
     }
     verbose("Using RDAP server " + base + ".\n");
     return show_answers(base + o.path, object, o.kind == rdap_kind::domain, json_output);

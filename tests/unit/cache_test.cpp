@@ -1,31 +1,77 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <set>
+#include <vector>
+#include <optional>
 #include <string>
 
 #include "base/cache.h"
 #include "port/http.h"
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 namespace fs = std::filesystem;
 
-// A fresh folder for one test, removed after it.
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        path = fs::temp_directory_path() /
-               ("whois-cache-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(path);
-        fs::create_directories(path);
+#ifdef _WIN32
+constexpr const char* cache_variable = "LOCALAPPDATA";
+void set_variable(const char* name, const std::string& value) { _putenv_s(name, value.c_str()); }
+#else
+constexpr const char* cache_variable = "XDG_CACHE_HOME";
+void set_variable(const char* name, const std::string& value) { setenv(name, value.c_str(), 1); }
+#endif
+
+// The user's cache folder is a fresh folder for one test, removed after it.
+class CacheScope {
+public:
+    CacheScope() {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        root = fs::temp_directory_path() / (std::string("whois-cache-") + info->test_suite_name() + "-" +
+                                            info->name() + "-" + std::to_string(now()));
+        fs::remove_all(root);
+        fs::create_directories(root);
+        const char* was = std::getenv(cache_variable);
+        if (was) saved = was;
+        set_variable(cache_variable, root.string());
     }
-    ~TempDir() {
+    CacheScope(const CacheScope&) = delete;
+    CacheScope& operator=(const CacheScope&) = delete;
+    ~CacheScope() {
+        set_variable(cache_variable, saved.value_or(""));
         std::error_code ec;
-        fs::remove_all(path, ec);
+        fs::remove_all(root, ec);
     }
+    fs::path root;
+
+private:
+    static long long now() { return std::chrono::steady_clock::now().time_since_epoch().count(); }
+    std::optional<std::string> saved;
 };
+
+// Reverses cache_file_name: %xx back to its byte.
+std::string decoded(std::string_view name) {
+    std::string out;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        if (name[i] == '%' && i + 2 < name.size()) {
+            out += static_cast<char>(std::stoi(std::string(name.substr(i + 1, 2)), nullptr, 16));
+            i += 2;
+        } else {
+            out += name[i];
+        }
+    }
+    return out;
+}
 
 TEST(CacheLifetime, FromHeaders) {
     const std::int64_t now = 1'700'000'000;
@@ -47,7 +93,9 @@ TEST(CacheLifetime, FromHeaders) {
         {"", "Tue, 14 Nov 2023 23:13:20 GMT", "Tue, 14 Nov 2023 23:00:00 GMT", 800}, // the server's clock
         {"", "Tue, 14 Nov 2023 21:00:00 GMT", "", 0},                                // already past
         {"", "0", "", 0},
-        {"", "", "", 0},
+        {"", "", "", 86400},       // nothing said: a day
+        {"public", "", "", 86400}, // nothing said about time
+        {"", "soon", "", 0},       // an Expires that cannot be read: expired
     };
     for (const Row& r : rows) {
         port::HttpResponse h;
@@ -61,9 +109,58 @@ TEST(CacheLifetime, FromHeaders) {
         EXPECT_FALSE(whois::parse_http_date(bad).has_value()) << bad;
 }
 
+TEST(CacheNames, EveryPartHasANameOfItsOwn) {
+    std::set<std::string> parts = {"https://data.iana.org/rdap/",
+                                   "sa_b/",
+                                   "sa/b/",
+                                   "sa%2fb",
+                                   "A",
+                                   "a",
+                                   "a.",
+                                   "a..b",
+                                   ".",
+                                   "..",
+                                   ".hidden",
+                                   "con",
+                                   "CON",
+                                   "con.json",
+                                   "com1",
+                                   "lpt9.txt",
+                                   "nul.",
+                                   "xn--p1ai",
+                                   "\xd1\x80\xd1\x84",
+                                   "dns.json"};
+    for (int b = 0; b < 256; ++b) parts.emplace(1, static_cast<char>(b));
+    std::set<std::string> seen;
+    for (const std::string& part : parts) {
+        std::string name = whois::cache_file_name(part);
+        // Decodes to the part: no two parts share a name. Only lower-case
+        // letters, so a file system that ignores case cannot join two.
+        EXPECT_EQ(decoded(name), part) << name;
+        EXPECT_TRUE(seen.insert(name).second) << name;
+        EXPECT_EQ(name.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789-_.%"), std::string::npos)
+            << name;
+        // Never ".", "..", hidden, a trailing dot Windows would drop, or a
+        // device name.
+        EXPECT_NE(name.front(), '.') << name;
+        EXPECT_NE(name.back(), '.') << name;
+        std::string stem = name.substr(0, name.find('.'));
+        for (const char* device : {"con", "prn", "aux", "nul", "com1", "lpt9"}) EXPECT_NE(stem, device);
+    }
+    // Readable where it can be.
+    EXPECT_EQ(whois::cache_file_name("https://data.iana.org/rdap/"), "https%3a%2f%2fdata.iana.org%2frdap%2f");
+}
+
+TEST(CacheNames, PathsBelowTheCacheFolder) {
+    CacheScope scope;
+    EXPECT_EQ(whois::cache_path({"iana", "com"}), scope.root / "whois" / "iana" / "com");
+    EXPECT_FALSE(whois::cache_path({"iana", ""}).has_value());
+    EXPECT_FALSE(whois::cache_path({"iana", std::string(201, 'a')}).has_value());
+}
+
 TEST(CacheFile, WrittenEntryReadsBackWithItsLifetime) {
-    TempDir dir;
-    const fs::path file = dir.path / "a" / "b" / "entry";
+    CacheScope scope;
+    const fs::path file = *whois::cache_path({"rdap", "https://example.test/", "dns.json"});
     const std::string body("line one\nline two\n\0bytes", 24);
     ASSERT_TRUE(whois::cache_write(file, body, 1'700'000'600));
     std::optional<whois::CacheEntry> e = whois::cache_read(file);
@@ -72,10 +169,113 @@ TEST(CacheFile, WrittenEntryReadsBackWithItsLifetime) {
     EXPECT_EQ(e->expires, 1'700'000'600);
     EXPECT_TRUE(e->fresh(1'700'000'599));
     EXPECT_FALSE(e->fresh(1'700'000'600));
-    // Written again: replaced, not appended.
+    // Written again: replaced, not appended, and no temporary file stays.
     ASSERT_TRUE(whois::cache_write(file, "new", 5));
     EXPECT_EQ(whois::cache_read(file)->body, "new");
-    EXPECT_FALSE(whois::cache_read(dir.path / "missing").has_value());
+    EXPECT_EQ(std::distance(fs::directory_iterator(file.parent_path()), fs::directory_iterator()), 1);
+    EXPECT_FALSE(whois::cache_read(file.parent_path() / "missing").has_value());
+    // Outside the program's own folder nothing is read or written.
+    EXPECT_FALSE(whois::cache_write(scope.root / "elsewhere", "x", 5));
 }
+
+TEST(CacheFile, WhatIsNotAnEntryIsNotRead) {
+    CacheScope scope;
+    const fs::path file = *whois::cache_path({"iana", "com"});
+    ASSERT_TRUE(whois::cache_write(file, "kept", 5));
+    for (const char* text : {"", "whois-cache \n", "whois-cache 12x\nbody",
+                             "whois-cache 99999999999999999999\n", "other 5\nbody", "whois-cache 5"}) {
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+        EXPECT_FALSE(whois::cache_read(file).has_value()) << text;
+    }
+    fs::remove(file);
+    fs::create_directory(file);
+    EXPECT_FALSE(whois::cache_read(file).has_value());
+    EXPECT_FALSE(whois::cache_write(file, "x", 5));
+}
+
+#ifndef _WIN32
+
+// Things planted where an entry or its folder belongs. Each is refused at
+// once (a FIFO would block a plain open), and a write replaces the planted
+// name itself, never what a link points to.
+TEST(CacheFile, PlantedFilesAreRefused) {
+    CacheScope scope;
+    const fs::path file = *whois::cache_path({"rdap", "https://example.test/", "dns.json"});
+    const fs::path folder = file.parent_path();
+    const fs::path elsewhere = scope.root / "elsewhere";
+    ASSERT_TRUE(whois::cache_write(file, "{}", INT64_MAX));
+    fs::copy_file(file, elsewhere);
+    struct Row {
+        const char* name;
+        std::function<bool()> plant; // false when this system cannot plant it
+        fs::path target;             // the name planted
+    };
+    const Row rows[] = {
+        {"link to a good file",
+         [&] {
+             fs::create_symlink(elsewhere, file);
+             return true;
+         },
+         file},
+        {"FIFO", [&] { return ::mkfifo(file.c_str(), 0600) == 0; }, file},
+        {"writable by the group",
+         [&] {
+             fs::copy_file(elsewhere, file);
+             fs::permissions(file, fs::perms::group_write, fs::perm_options::add);
+             return true;
+         },
+         file},
+        {"writable by others",
+         [&] {
+             fs::copy_file(elsewhere, file);
+             fs::permissions(file, fs::perms::others_write, fs::perm_options::add);
+             return true;
+         },
+         file},
+        {"owned by another user",
+         [&] {
+             fs::copy_file(elsewhere, file);
+             return ::chown(file.c_str(), 65534, 65534) == 0;
+         },
+         file},
+        {"folder linked elsewhere",
+         [&] {
+             fs::create_directory(scope.root / "other");
+             ::chmod((scope.root / "other").c_str(), 0700);
+             fs::copy_file(elsewhere, scope.root / "other" / "dns.json");
+             fs::create_directory_symlink(scope.root / "other", folder);
+             return true;
+         },
+         folder},
+        {"folder writable by others",
+         [&] {
+             fs::create_directory(folder);
+             fs::permissions(folder, fs::perms::all);
+             fs::copy_file(elsewhere, file);
+             return true;
+         },
+         folder},
+    };
+    for (const Row& r : rows) {
+        fs::remove_all(folder);
+        ASSERT_TRUE(fs::create_directory(folder));
+        ::chmod(folder.c_str(), 0700);
+        if (r.target == folder) fs::remove(folder);
+        if (!r.plant()) continue;
+        auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(whois::cache_read(file).has_value()) << r.name;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << r.name;
+        if (r.target == file) {
+            EXPECT_TRUE(whois::cache_write(file, "{}", INT64_MAX)) << r.name;
+            EXPECT_TRUE(whois::cache_read(file).has_value()) << r.name;
+        }
+    }
+    // What the link pointed to is untouched.
+    std::ifstream in(elsewhere, std::ios::binary);
+    std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(kept, "whois-cache " + std::to_string(INT64_MAX) + "\n{}");
+}
+
+#endif
 
 } // namespace
