@@ -9,7 +9,7 @@ cmake --build --preset windows
 # Statically linked: only DLLs that every Windows has.
 for dll in $(x86_64-w64-mingw32-objdump -p build/windows/whois.exe | awk '/DLL Name:/ {print tolower($3)}'); do
   case $dll in
-    kernel32.dll | msvcrt.dll | ws2_32.dll | shell32.dll | winhttp.dll) ;;
+    kernel32.dll | msvcrt.dll | ws2_32.dll | shell32.dll | advapi32.dll | winhttp.dll) ;;
     *) echo "whois.exe needs $dll"; exit 1 ;;
   esac
 done

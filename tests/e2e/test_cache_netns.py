@@ -1,0 +1,183 @@
+"""The disk cache of RDAP bootstrap files, against the scripted HTTP server
+of the RDAP suite, inside a private network namespace: what is kept and for
+how long, a cached copy standing in when the bootstrap host fails, and
+files planted in the cache folder, which are never trusted. The cache lives
+in $XDG_CACHE_HOME, so these rows are for the Linux program (Wine keeps its
+own %LOCALAPPDATA%)."""
+
+from __future__ import annotations
+
+import os
+import re
+import shutil
+import stat
+import tempfile
+import time
+import unittest
+
+import harness
+from test_rdap_netns import AUTNUM, HttpServer, Reply, bootstrap, rdap
+
+LOOKUP = ["--rdap", "--verbose", "as64500"]
+ANSWER = b"Name: EXAMPLE-AS\n"
+
+
+class CacheCase(unittest.TestCase):
+    maxDiff = 4000
+
+    def setUp(self):
+        if harness.under_wine():
+            self.skipTest("XDG_CACHE_HOME is not the Windows cache folder")
+        self.cache = tempfile.mkdtemp(prefix="whois-cache-e2e-")
+        self.addCleanup(shutil.rmtree, self.cache, True)
+        self.rir = HttpServer({"/rir/autnum/64500": rdap(AUTNUM)})
+        self.addCleanup(self.rir.stop)
+
+    def boot_file(self, cache_control: str | None = "max-age=600") -> Reply:
+        """asn.json naming the RDAP server for 64496-64511."""
+        boot = bootstrap([["64496-64511"], [self.rir.origin + "/rir/"]])
+        if cache_control is None:
+            del boot.headers["Cache-Control"]
+        else:
+            boot.headers["Cache-Control"] = cache_control
+        return boot
+
+    def lookup(self, boot_url: str, status: int = 0) -> bytes:
+        """One run; returns its standard output (with --verbose)."""
+        out, err, got = harness.run_whois(LOOKUP, {"WHOIS_RDAP_BOOTSTRAP": boot_url, "XDG_CACHE_HOME": self.cache})
+        self.assertEqual((status, b""), (got, err), out)
+        self.assertIn(ANSWER, out)
+        return out
+
+    def cached_files(self) -> list[str]:
+        return sorted(os.path.join(d, f) for d, _, fs in os.walk(self.cache) for f in fs)
+
+    def the_cached_file(self) -> str:
+        files = self.cached_files()
+        self.assertEqual(1, len(files), files)
+        return files[0]
+
+    def age(self, path: str) -> None:
+        """Makes a cache file stale: its first line holds its end of life."""
+        with open(path, "rb") as f:
+            data = f.read()
+        with open(path, "wb") as f:
+            f.write(re.sub(rb"^(\S+) \d+", rb"\1 1000", data))
+
+
+class Lifetimes(CacheCase):
+    def test_file_without_cache_headers_is_kept(self):
+        srv = HttpServer({"/boot/asn.json": self.boot_file(None)})
+        self.addCleanup(srv.stop)
+        for _ in range(2):
+            self.lookup(srv.boot)
+        self.assertEqual(["/boot/asn.json"], srv.paths())
+        # For a day, by the end of life on its first line.
+        with open(self.the_cached_file(), "rb") as f:
+            expires = int(f.readline().split()[1])
+        self.assertAlmostEqual(time.time() + 86400, expires, delta=120)
+
+    def test_stale_copy_serves_when_the_refresh_fails(self):
+        # The bootstrap host stops answering, answers with an error, or sends
+        # something that is not a bootstrap registry.
+        failures = {
+            "host down": (None, rb"Cannot fetch [^\n]*/asn\.json: [^\n]+\.\n"),
+            "error status": (Reply(b"busy", 503), rb"Cannot fetch [^\n]*/asn\.json: HTTP 503 [^\n]*\.\n"),
+            "not a registry": (Reply(b'{"services": 7}'),
+                               rb"The bootstrap file asn\.json is not an RDAP bootstrap registry\.\n"),
+        }
+        for name, (reply, said) in failures.items():
+            with self.subTest(name):
+                shutil.rmtree(os.path.join(self.cache, "whois"), ignore_errors=True)
+                srv = HttpServer({"/boot/asn.json": self.boot_file()})
+                self.lookup(srv.boot)
+                self.age(self.the_cached_file())
+                if reply is None:
+                    srv.stop()
+                else:
+                    srv.routes["/boot/asn.json"] = reply
+                out = self.lookup(srv.boot)
+                srv.stop()
+                self.assertRegex(out, re.compile(
+                    rb"Fetching the bootstrap file [^\n]*\n" + said +
+                    rb"Using the cached bootstrap file [^\n]*/asn\.json, although it is out of date\.\n"))
+
+    def test_base_urls_that_once_shared_a_folder(self):
+        other = HttpServer({"/rir/autnum/64500": rdap(dict(AUTNUM, name="OTHER-AS"))})
+        self.addCleanup(other.stop)
+        srv = HttpServer({"/sa_b/asn.json": self.boot_file(),
+                          "/sa/b/asn.json": bootstrap([["64496-64511"], [other.origin + "/rir/"]])})
+        self.addCleanup(srv.stop)
+        self.lookup(srv.origin + "/sa_b/")
+        out, err, status = harness.run_whois(["--rdap", "as64500"], {"WHOIS_RDAP_BOOTSTRAP": srv.origin + "/sa/b/",
+                                                                     "XDG_CACHE_HOME": self.cache})
+        self.assertEqual((0, b""), (status, err))
+        self.assertIn(b"Name: OTHER-AS\n", out)
+        self.assertEqual(["/sa_b/asn.json", "/sa/b/asn.json"], srv.paths())
+        self.assertEqual(2, len(self.cached_files()))
+
+
+class PlantedFiles(CacheCase):
+    """Whatever stands at a cache file's name and was not written there by
+    the program is fetched again and replaced by a file of its own."""
+
+    def plant_and_run(self, plant) -> None:
+        srv = HttpServer({"/boot/asn.json": self.boot_file()})
+        self.addCleanup(srv.stop)
+        self.lookup(srv.boot)
+        path = self.the_cached_file()
+        plant(path)
+        started = time.monotonic()
+        self.lookup(srv.boot)
+        self.assertLess(time.monotonic() - started, 10)
+        self.assertEqual(["/boot/asn.json"] * 2, srv.paths())
+        st = os.lstat(path)
+        self.assertTrue(stat.S_ISREG(st.st_mode))
+        self.assertEqual(0, st.st_mode & 0o022)
+        # What it wrote is its own again: the next run asks no one.
+        self.lookup(srv.boot)
+        self.assertEqual(2, len(srv.requests))
+
+    def test_symlink_to_a_good_copy(self):
+        decoy = os.path.join(self.cache, "decoy")
+
+        def plant(path):
+            shutil.copyfile(path, decoy)
+            os.chmod(decoy, 0o600)
+            os.remove(path)
+            os.symlink(decoy, path)
+
+        self.plant_and_run(plant)
+        with open(decoy, "rb") as f:  # the link was replaced, not written through
+            self.assertIn(b"64496-64511", f.read())
+
+    def test_fifo(self):
+        def plant(path):
+            os.remove(path)
+            os.mkfifo(path, 0o600)
+
+        self.plant_and_run(plant)
+
+    def test_corrupt_file(self):
+        def plant(path):
+            with open(path, "rb") as f:
+                head = f.readline()
+            with open(path, "wb") as f:
+                f.write(head + b'{"services": [[["64496-64511"], ["http://127.0.0.1:9/"]]')
+
+        self.plant_and_run(plant)
+
+    def test_file_others_may_write(self):
+        self.plant_and_run(lambda path: os.chmod(path, 0o666))
+
+
+def setUpModule() -> None:
+    # The scripted HTTP servers listen on loopback, and no proxy may stand
+    # between them and the program.
+    harness.setup_namespace()
+    for proxy in ("http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"):
+        os.environ.pop(proxy, None)
+
+
+if __name__ == "__main__":
+    harness.main([], netns=True)
