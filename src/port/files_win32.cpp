@@ -40,15 +40,44 @@ bool is_users_sid(PSID sid, TOKEN_INFORMATION_CLASS which) {
     return EqualSid(sid, mine) != FALSE;
 }
 
-// A file or folder owned by this user. What others may do with it is the
-// folder's inherited rights: %LOCALAPPDATA% lets no other user in.
-bool owned_by_user(HANDLE h) {
+// Rights that let their holder change a file or what a folder holds.
+constexpr DWORD write_rights = FILE_WRITE_DATA | FILE_APPEND_DATA | FILE_WRITE_EA | FILE_WRITE_ATTRIBUTES |
+                               FILE_DELETE_CHILD | DELETE | WRITE_DAC | WRITE_OWNER | GENERIC_WRITE |
+                               GENERIC_ALL;
+
+// Those who may write to the user's files anyway: the user, the system and
+// the administrators.
+bool is_trusted_sid(PSID sid) {
+    return is_users_sid(sid, TokenUser) || is_users_sid(sid, TokenOwner) ||
+           IsWellKnownSid(sid, WinLocalSystemSid) || IsWellKnownSid(sid, WinBuiltinAdministratorsSid) ||
+           IsWellKnownSid(sid, WinCreatorOwnerSid);
+}
+
+// True when the access list lets anyone else write (no list lets everyone).
+bool others_may_write(const ACL* dacl) {
+    if (dacl == nullptr) return true;
+    for (DWORD i = 0; i < dacl->AceCount; ++i) {
+        void* ace = nullptr;
+        if (!GetAce(const_cast<ACL*>(dacl), i, &ace)) return true;
+        const auto* header = static_cast<const ACE_HEADER*>(ace);
+        if (header->AceType != ACCESS_ALLOWED_ACE_TYPE || (header->AceFlags & INHERIT_ONLY_ACE) != 0)
+            continue;
+        auto* allowed = static_cast<ACCESS_ALLOWED_ACE*>(ace);
+        if ((allowed->Mask & write_rights) != 0 && !is_trusted_sid(&allowed->SidStart)) return true;
+    }
+    return false;
+}
+
+// A file or folder owned by this user that no one else may write to.
+bool is_private(HANDLE h) {
     PSID owner = nullptr;
+    PACL dacl = nullptr;
     PSECURITY_DESCRIPTOR sd = nullptr;
-    if (GetSecurityInfo(h, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr, nullptr,
-                        &sd) != ERROR_SUCCESS)
+    if (GetSecurityInfo(h, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner,
+                        nullptr, &dacl, nullptr, &sd) != ERROR_SUCCESS)
         return false;
-    bool mine = owner != nullptr && (is_users_sid(owner, TokenUser) || is_users_sid(owner, TokenOwner));
+    bool mine = owner != nullptr && (is_users_sid(owner, TokenUser) || is_users_sid(owner, TokenOwner)) &&
+                !others_may_write(dacl);
     LocalFree(sd);
     return mine;
 }
@@ -88,14 +117,13 @@ std::optional<std::string> user_cache_dir() {
 }
 
 bool private_dir(const std::filesystem::path& dir, bool create) {
-    // A new folder inherits the rights of %LOCALAPPDATA%: the user's alone.
     if (create && !CreateDirectoryW(dir.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
         return false;
     Handle d(open_no_follow(dir, READ_CONTROL, FILE_FLAG_BACKUP_SEMANTICS));
     BY_HANDLE_FILE_INFORMATION info{};
     return d.h != INVALID_HANDLE_VALUE && GetFileInformationByHandle(d.h, &info) &&
            (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
-           (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0 && owned_by_user(d.h);
+           (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0 && is_private(d.h);
 }
 
 std::optional<std::string> read_private_file(const std::filesystem::path& file, std::size_t max_size) {
@@ -104,7 +132,7 @@ std::optional<std::string> read_private_file(const std::filesystem::path& file, 
     if (in.h == INVALID_HANDLE_VALUE || GetFileType(in.h) != FILE_TYPE_DISK ||
         !GetFileInformationByHandle(in.h, &info) ||
         (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0 ||
-        info.nFileSizeHigh != 0 || info.nFileSizeLow > max_size || !owned_by_user(in.h))
+        info.nFileSizeHigh != 0 || info.nFileSizeLow > max_size || !is_private(in.h))
         return std::nullopt;
     std::string data(info.nFileSizeLow, '\0');
     std::size_t have = 0;

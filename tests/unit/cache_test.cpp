@@ -15,7 +15,11 @@
 #include "base/cache.h"
 #include "port/http.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+
+#include <aclapi.h>
+#else
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -274,6 +278,46 @@ TEST(CacheFile, PlantedFilesAreRefused) {
     std::ifstream in(elsewhere, std::ios::binary);
     std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(kept, "whois-cache " + std::to_string(INT64_MAX) + "\n{}");
+}
+
+#else
+
+// Lets everyone write to a file or folder, beside the rights it has.
+bool grant_everyone_write(const fs::path& p) {
+    PACL old = nullptr;
+    PSECURITY_DESCRIPTOR sd = nullptr;
+    if (GetNamedSecurityInfoW(p.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &old,
+                              nullptr, &sd) != ERROR_SUCCESS)
+        return false;
+    EXPLICIT_ACCESSW everyone{};
+    everyone.grfAccessPermissions = FILE_GENERIC_WRITE;
+    everyone.grfAccessMode = GRANT_ACCESS;
+    everyone.Trustee.TrusteeForm = TRUSTEE_IS_NAME;
+    everyone.Trustee.ptstrName = const_cast<wchar_t*>(L"EVERYONE");
+    PACL changed = nullptr;
+    bool ok =
+        SetEntriesInAclW(1, &everyone, old, &changed) == ERROR_SUCCESS &&
+        SetNamedSecurityInfoW(const_cast<wchar_t*>(p.c_str()), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION,
+                              nullptr, nullptr, changed, nullptr) == ERROR_SUCCESS;
+    LocalFree(changed);
+    LocalFree(sd);
+    return ok;
+}
+
+// A file or folder that others may write to is not read from; the entry
+// written again is the program's own.
+TEST(CacheFile, FilesOthersMayWriteAreRefused) {
+    CacheScope scope;
+    const fs::path file = *whois::cache_path({"iana", "com"});
+    for (const fs::path& opened : {file, file.parent_path()}) {
+        fs::remove_all(file.parent_path());
+        ASSERT_TRUE(whois::cache_write(file, "kept", 5));
+        ASSERT_TRUE(grant_everyone_write(opened)) << opened;
+        EXPECT_FALSE(whois::cache_read(file).has_value()) << opened;
+    }
+    fs::remove_all(file.parent_path());
+    ASSERT_TRUE(whois::cache_write(file, "kept", 5));
+    EXPECT_TRUE(whois::cache_read(file).has_value());
 }
 
 #endif
