@@ -16,9 +16,11 @@ namespace port {
 // ~/.cache elsewhere) in UTF-8, or nothing when there is none.
 std::optional<std::string> user_cache_dir();
 
-// Makes sure dir is a private folder: with create, it is made (for the
-// user only) when missing. True when it is then a real folder, not a link,
-// owned by the user and writable by nobody else.
+// Makes sure dir is a private folder. With create, it is made (for the
+// user only) when missing, put in place of a link or file at its name, and
+// closed to others when it is the user's. True when it is then a real
+// folder, not a link, owned by the user and writable by nobody else. Meant
+// for folders inside a private one.
 bool private_dir(const std::filesystem::path& dir, bool create);
 
 // The contents of a file that only this user can have written: a regular

@@ -61,9 +61,22 @@ std::optional<std::string> user_cache_dir() {
 }
 
 bool private_dir(const std::filesystem::path& dir, bool create) {
-    if (create && ::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    if (create && ::mkdir(dir.c_str(), 0700) != 0) {
+        // Whatever else stands at the name in a folder of ours (a link, a
+        // file) goes, and a real folder takes its place.
+        struct stat st {};
+        if (errno != EEXIST || ::lstat(dir.c_str(), &st) != 0) return false;
+        if (!S_ISDIR(st.st_mode) && (::unlink(dir.c_str()) != 0 || ::mkdir(dir.c_str(), 0700) != 0))
+            return false;
+    }
+    Fd d(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     struct stat st {};
-    return ::lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && is_private(st);
+    if (d.fd < 0 || ::fstat(d.fd, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) return false;
+    // A folder of ours that others may write to (made so under a loose
+    // umask) is closed to them before anything is written in it; what they
+    // may have put there is not the user's and is refused file by file.
+    if (create && !is_private(st)) return ::fchmod(d.fd, st.st_mode & 0755) == 0;
+    return is_private(st);
 }
 
 std::optional<std::string> read_private_file(const std::filesystem::path& file, std::size_t max_size) {

@@ -170,6 +170,19 @@ class PlantedFiles(CacheCase):
     def test_file_others_may_write(self):
         self.plant_and_run(lambda path: os.chmod(path, 0o666))
 
+    def test_folder_linked_elsewhere(self):
+        decoy = os.path.join(self.cache, "decoy")
+        folders = []
+
+        def plant(path):
+            folders.append(os.path.dirname(path))
+            os.rename(folders[0], decoy)
+            os.symlink(decoy, folders[0])
+
+        self.plant_and_run(plant)
+        self.assertFalse(os.path.islink(folders[0]))
+        self.assertEqual(1, len(os.listdir(decoy)))
+
 
 def setUpModule() -> None:
     # The scripted HTTP servers listen on loopback, and no proxy may stand

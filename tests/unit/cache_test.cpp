@@ -195,13 +195,21 @@ TEST(CacheFile, WhatIsNotAnEntryIsNotRead) {
     fs::create_directory(file);
     EXPECT_FALSE(whois::cache_read(file).has_value());
     EXPECT_FALSE(whois::cache_write(file, "x", 5));
+    // A file where a folder belongs gives way to the folder.
+    const fs::path deeper = *whois::cache_path({"iana", "com", "x"});
+    EXPECT_FALSE(whois::cache_read(deeper).has_value());
+    fs::remove(file);
+    std::ofstream(file) << "planted";
+    EXPECT_FALSE(whois::cache_read(deeper).has_value());
+    EXPECT_TRUE(whois::cache_write(deeper, "x", 5));
+    EXPECT_EQ(whois::cache_read(deeper)->body, "x");
 }
 
 #ifndef _WIN32
 
 // Things planted where an entry or its folder belongs. Each is refused at
-// once (a FIFO would block a plain open), and a write replaces the planted
-// name itself, never what a link points to.
+// once (a FIFO would block a plain open), and a write puts the program's own
+// file or folder in its place, never writing through a link.
 TEST(CacheFile, PlantedFilesAreRefused) {
     CacheScope scope;
     const fs::path file = *whois::cache_path({"rdap", "https://example.test/", "dns.json"});
@@ -269,15 +277,18 @@ TEST(CacheFile, PlantedFilesAreRefused) {
         auto start = std::chrono::steady_clock::now();
         EXPECT_FALSE(whois::cache_read(file).has_value()) << r.name;
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << r.name;
-        if (r.target == file) {
-            EXPECT_TRUE(whois::cache_write(file, "{}", INT64_MAX)) << r.name;
-            EXPECT_TRUE(whois::cache_read(file).has_value()) << r.name;
-        }
+        EXPECT_TRUE(whois::cache_write(file, "{}", INT64_MAX)) << r.name;
+        EXPECT_TRUE(whois::cache_read(file).has_value()) << r.name;
     }
-    // What the link pointed to is untouched.
-    std::ifstream in(elsewhere, std::ios::binary);
-    std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(kept, "whois-cache " + std::to_string(INT64_MAX) + "\n{}");
+    // What the links pointed to is untouched.
+    for (const fs::path& p : {elsewhere, scope.root / "other" / "dns.json"}) {
+        std::ifstream in(p, std::ios::binary);
+        std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(kept, "whois-cache " + std::to_string(INT64_MAX) + "\n{}") << p;
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(scope.root / "other"), fs::directory_iterator()), 1);
+    EXPECT_EQ(fs::status(folder).permissions() & (fs::perms::group_write | fs::perms::others_write),
+              fs::perms::none);
 }
 
 #else
