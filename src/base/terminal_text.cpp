@@ -23,12 +23,11 @@ std::size_t append_shown(std::string_view text, bool line_ends, bool at_end, std
         auto b = static_cast<unsigned char>(text[i]);
         bool last = i + 1 == text.size();
         if (last && !at_end && (b == c1_lead || (b == '\r' && line_ends))) return 1;
+        bool line_end = line_ends && (b == '\n' || (b == '\r' && !last && text[i + 1] == '\n'));
         if (b == c1_lead && !last && is_c1_tail(static_cast<unsigned char>(text[i + 1]))) {
             out += replacement;
             ++i;
-        } else if (b == '\t' || (line_ends && (b == '\n' || (b == '\r' && !last && text[i + 1] == '\n')))) {
-            out += static_cast<char>(b);
-        } else if (b < 0x20 || b == 0x7F) {
+        } else if ((b < 0x20 || b == 0x7F) && b != '\t' && !line_end) {
             append_caret(b, out);
         } else {
             out += static_cast<char>(b);
