@@ -98,6 +98,12 @@ def cases(usage: list[str]) -> list[Case]:
              redirect=True),
         Case("hostile_bytes_shown_not_obeyed", ["-h", "127.0.0.1", "-p", "{port}", "x"], HOSTILE,
              HOSTILE_SHOWN),
+        # A C1 control in a referral's port comes back in a message on
+        # standard error (no name is looked up: the service is unknown).
+        Case("server_text_in_an_error_shown_visibly", ["-h", "127.0.0.1", "-p", "{port}", "x"],
+             b"first\r\n% referto: whois -h 127.0.0.1 -p x\xc2\x9b2Jy q\r\n",
+             ["first", "% referto: whois -h 127.0.0.1 -p x\ufffd2Jy q", "", "",
+              "Found a referral to 127.0.0.1:x\ufffd2Jy.", "", "x\ufffd2Jy/tcp: unknown service"], status=2),
         Case("hostile_bytes_redirected_unchanged", ["-h", "127.0.0.1", "-p", "{port}", "x"], HOSTILE, [],
              redirect=True),
         Case("help", ["--help"], None, usage),
