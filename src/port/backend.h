@@ -15,6 +15,9 @@ namespace port::backend {
 int write_out(const char* p, std::size_t n);
 int write_err(const char* p, std::size_t n);
 
+// Whether standard output (fd 1) or error (fd 2) is a terminal or console.
+bool is_terminal(int fd);
+
 // Whether a write error means that the reader has gone, and its wording.
 bool broken_pipe(int error);
 std::string error_text(int error);

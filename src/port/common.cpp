@@ -16,18 +16,41 @@ std::size_t out_len = 0;
 // Something written to standard error was lost: the run cannot end with 0.
 bool err_lost = false;
 
+// A standard stream as show_terminals_through found it: on a terminal,
+// text goes out in the rule's form, and held waits for the next piece.
+struct Shown {
+    terminal_rule rule = nullptr; // none: the bytes themselves
+    std::string held;
+};
+Shown shown_out, shown_err;
+
+// Writes text to one stream in the form it shows; 0 or the error.
+int write_shown(int (*write)(const char*, std::size_t), Shown& s, std::string_view text, bool at_end) {
+    if (s.rule == nullptr) return text.empty() ? 0 : write(text.data(), text.size());
+    std::string shown;
+    s.rule(text, s.held, at_end, shown);
+    return shown.empty() ? 0 : write(shown.data(), shown.size());
+}
+
+int write_out_shown(std::string_view text, bool at_end = false) {
+    return write_shown(backend::write_out, shown_out, text, at_end);
+}
+
+// Every message to standard error is whole: nothing is held back.
 int write_err_checked(const char* p, std::size_t n) {
-    int e = backend::write_err(p, n);
+    int e = write_shown(backend::write_err, shown_err, std::string_view(p, n), true);
     if (e != 0) err_lost = true;
     return e;
 }
 
 // Writes the pending output; 0 or the error that stopped it. The buffer is
-// emptied either way, so that nothing is written twice.
-int flush_pending() {
+// emptied either way, so that nothing is written twice. at_end also shows
+// what a terminal's rule still holds.
+int flush_pending(bool at_end = false) {
     std::size_t n = out_len;
     out_len = 0;
-    return n == 0 ? 0 : backend::write_out(out_buf, n);
+    if (n == 0 && !at_end) return 0;
+    return write_out_shown(std::string_view(out_buf, n), at_end);
 }
 
 void report_write_error(int error) {
@@ -55,7 +78,7 @@ void out_write(std::string_view text) {
     if (text.size() > sizeof out_buf - out_len) {
         out_flush();
         if (text.size() >= sizeof out_buf) {
-            if (int e = backend::write_out(text.data(), text.size())) output_failed(e);
+            if (int e = write_out_shown(text)) output_failed(e);
             return;
         }
     }
@@ -81,16 +104,22 @@ void out_flush() {
     if (int e = flush_pending()) output_failed(e);
 }
 
+void show_terminals_through(terminal_rule rule) {
+    shown_out.rule = backend::is_terminal(1) ? rule : nullptr;
+    shown_err.rule = backend::is_terminal(2) ? rule : nullptr;
+}
+
 void err_write(std::string_view text) {
     // The message still goes out after a failed flush, then the run ends.
-    int e = flush_pending();
+    // What standard output held is shown first: the message comes between.
+    int e = flush_pending(true);
     if (e != 0) report_write_error(e);
     write_err_checked(text.data(), text.size());
     if (e != 0) backend::end_process(2);
 }
 
 void exit_process(int status) {
-    out_flush();
+    if (int e = flush_pending(true)) output_failed(e);
     backend::end_process(status == 0 && err_lost ? 2 : status);
 }
 

@@ -71,6 +71,17 @@ void out_line(std::string_view text); // the text and a line feed
 void out_flush();
 void err_write(std::string_view text);
 
+// What a terminal is given instead of text: the rule appends to out the
+// shown form of text. held keeps an end of text that the next piece decides
+// and is put before it; at_end decides it as it stands.
+using terminal_rule = void (*)(std::string_view text, std::string& held, bool at_end, std::string& out);
+
+// From now on, whatever goes to standard output or error while that stream
+// is a terminal or a console is written in the rule's form; a file or a
+// pipe still gets the bytes themselves. Each stream is tested once, here,
+// so redirected output pays nothing per write.
+void show_terminals_through(terminal_rule rule);
+
 // Ends the process with the given status after flushing standard output
 // (a failed flush ends it with status 2 as above; so does a status of 0
 // when something written to standard error was lost).

@@ -85,6 +85,8 @@ void guard_std_streams() {
     }
 }
 
+bool backend::is_terminal(int fd) { return ::isatty(fd) == 1; }
+
 int backend::write_out(const char* p, std::size_t n) { return write_all(1, p, n); }
 int backend::write_err(const char* p, std::size_t n) { return write_all(2, p, n); }
 

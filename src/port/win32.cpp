@@ -132,6 +132,8 @@ void guard_std_streams() {
     std_stream(2);
 }
 
+bool backend::is_terminal(int fd) { return std_stream(fd).console; }
+
 int backend::write_out(const char* p, std::size_t n) { return write_stream(1, p, n); }
 int backend::write_err(const char* p, std::size_t n) { return write_stream(2, p, n); }
 

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/terminal_text.h"
 #include "rdap_bootstrap.h"
 
 namespace whois {
@@ -61,9 +62,8 @@ public:
     std::string take() { return std::move(out_); }
 
 private:
-    void append_clean(std::string_view text) {
-        for (char c : text) out_ += static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? ' ' : c;
-    }
+    // A value keeps to its line and shows its control bytes, in a file too.
+    void append_clean(std::string_view text) { append_visible(text, out_); }
 
     std::string out_;
 };

@@ -2,9 +2,11 @@
 where Wine's console draws on a terminal, and compares the screen with what
 a user must see. The Linux binary runs in the same terminal for comparison.
 A helper reads the console's own cells for characters that Wine's terminal
-drawing cannot show (beyond the Basic Multilingual Plane).
+drawing cannot show (beyond the Basic Multilingual Plane). Without --exe,
+only the Linux binary is checked.
 
     screen_check.py --exe whois.exe --cells console_cells.exe --linux whois
+    screen_check.py --linux whois
 
 Every wait is bounded; the tmux server is this script's own and is killed
 at the end.
@@ -64,6 +66,18 @@ SCRIPTS = ("domain:   b\u00fccher-stra\u00dfe.example\r\n"
            "symbols:  \u20ac \u2013 \u2122 \u00a9\n")
 LONG = "remarks: " + "".join(str(i % 10) for i in range(300))
 LEGACY = b"owner:    caf\xe9 M\xfcller \x93quoted\x94 \x80 5\r\nutf-8:    b\xc3\xbccher\r\n"
+# A server that tries to rewrite the screen: cursor up and erase the line,
+# backspaces, a window title and the clipboard (OSC 52), C1 controls in UTF-8.
+HOSTILE = (b"Registrar: Real Registrar Inc.\r\n"
+           b"\x1b[1A\x1b[2KRegistrar: Fake Registrar Ltd.\r\n"
+           b"Name: good\b\b\b\bevil\r\n"
+           b"title\x1b]0;pwned\x07 clip\x1b]52;c;aGVsbG8=\x1b\\ c1\xc2\x9b2J\xc2\x9d2;pwned\xc2\x9c end\r\n"
+           b"bell\x07 del\x7f\r\n")
+HOSTILE_SHOWN = ["Registrar: Real Registrar Inc.",
+                 "^[[1A^[[2KRegistrar: Fake Registrar Ltd.",
+                 "Name: good^H^H^H^Hevil",
+                 "title^[]0;pwned^G clip^[]52;c;aGVsbG8=^[\\ c1\ufffd2J\ufffd2;pwned\ufffd end",
+                 "bell^G del^?"]
 ASTRAL = "smile: \U0001F600 clef: \U0001D11E cjk: \u4f8b\u3048\n".encode() + b"latin-1: caf\xe9\n"
 
 
@@ -82,6 +96,16 @@ def cases(usage: list[str]) -> list[Case]:
              linux=False),
         Case("legacy_bytes_redirected_unchanged", ["-h", "127.0.0.1", "-p", "{port}", "x"], LEGACY, [],
              redirect=True),
+        Case("hostile_bytes_shown_not_obeyed", ["-h", "127.0.0.1", "-p", "{port}", "x"], HOSTILE,
+             HOSTILE_SHOWN),
+        # A C1 control in a referral's port comes back in a message on
+        # standard error (no name is looked up: the service is unknown).
+        Case("server_text_in_an_error_shown_visibly", ["-h", "127.0.0.1", "-p", "{port}", "x"],
+             b"first\r\n% referto: whois -h 127.0.0.1 -p x\xc2\x9b2Jy q\r\n",
+             ["first", "% referto: whois -h 127.0.0.1 -p x\ufffd2Jy q", "", "",
+              "Found a referral to 127.0.0.1:x\ufffd2Jy.", "", "x\ufffd2Jy/tcp: unknown service"], status=2),
+        Case("hostile_bytes_redirected_unchanged", ["-h", "127.0.0.1", "-p", "{port}", "x"], HOSTILE, [],
+             redirect=True),
         Case("help", ["--help"], None, usage),
         Case("slash_question_mark", ["-h", "127.0.0.1", "-p", "{port}", "/?"], b"asked\r\n", usage,
              linux=False, queries=0),
@@ -97,10 +121,15 @@ class Terminal:
     def __init__(self) -> None:
         self.name = f"whois-screen-{os.getpid()}"
         self.conf = tempfile.NamedTemporaryFile("w", suffix=".conf", delete=False)
-        self.conf.write("set -g remain-on-exit on\nset -g history-limit 5000\nset -g status off\n")
+        # The clipboard is on, so that an OSC 52 that got through would
+        # leave a paste buffer behind.
+        self.conf.write("set -g remain-on-exit on\nset -g history-limit 5000\nset -g status off\n"
+                        "set -g set-clipboard on\n")
         self.conf.close()
         self.runs = 0
         self.tmp = tempfile.TemporaryDirectory()
+        self.title = ""
+        self.title = self.run(["true"])[2]["title"]  # what a pane is called unless told otherwise
 
     def tmux(self, *args: str) -> str:
         return subprocess.run(["tmux", "-L", self.name, "-f", self.conf.name, *args], check=True,
@@ -121,9 +150,10 @@ class Terminal:
             time.sleep(0.1)
 
     def run(self, command: list[str], key_after: str | None = None,
-            stdout_file: str | None = None) -> tuple[list[str], int]:
+            stdout_file: str | None = None) -> tuple[list[str], int, dict[str, str]]:
         """Runs the command on a terminal of its own (standard output to
-        stdout_file if given) and returns the screen and the exit status."""
+        stdout_file if given) and returns the screen, the exit status and
+        the terminal state it changed (the title, the clipboard)."""
         self.runs += 1
         session = f"run{self.runs}"
         # The shell keeps the status (tmux's own is not always recorded); it
@@ -144,9 +174,17 @@ class Terminal:
 
         self.wait(session, ended, "the program to end")
         lines = self.screen(session)
+        changed = {}
+        title = self.tmux("display-message", "-p", "-t", session, "#{pane_title}").strip()
+        if title != self.title:
+            changed["title"] = title
+        buffers = self.tmux("list-buffers")
+        if buffers:
+            changed["clipboard"] = buffers
+            self.tmux("delete-buffer")
         self.tmux("kill-session", "-t", session)
         with open(status_file) as f:
-            return lines, int(f.read())
+            return lines, int(f.read()), changed
 
     def close(self) -> None:
         subprocess.run(["tmux", "-L", self.name, "kill-server"], capture_output=True, timeout=WAIT_SECONDS)
@@ -163,8 +201,14 @@ class ScreenCheck(unittest.TestCase):
     opts: argparse.Namespace
     term: Terminal
 
+    def setUp(self) -> None:
+        if self.opts.exe is None and not self.id().endswith(tuple(c.name for c in self.linux_cases)):
+            self.skipTest("whois.exe not given")
+
+    linux_cases: list[Case] = []
+
     def programs(self, case: Case) -> list[tuple[str, list[str]]]:
-        progs = [("windows", [WINE_RUN, self.opts.exe])]
+        progs = [("windows", [WINE_RUN, self.opts.exe])] if self.opts.exe else []
         if case.linux:
             progs.append(("linux", [self.opts.linux]))
         return progs
@@ -178,8 +222,8 @@ class ScreenCheck(unittest.TestCase):
                 out_file.close()
                 try:
                     args = [a.replace("{port}", str(server.port)) for a in case.args]
-                    screen, status = self.term.run(prog + args, case.key_after,
-                                                   out_file.name if case.redirect else None)
+                    screen, status, changed = self.term.run(prog + args, case.key_after,
+                                                            out_file.name if case.redirect else None)
                     with open(out_file.name, "rb") as f:
                         written = f.read()
                 finally:
@@ -192,6 +236,7 @@ class ScreenCheck(unittest.TestCase):
                             for got, want in zip(screen, expected)] + expected[len(screen):]
                 self.assertEqual(screen, expected)
                 self.assertEqual(status, case.status, "\n".join(screen))
+                self.assertEqual(changed, {}, "the answer changed the terminal's state")
                 if case.redirect:
                     # The relay ends every line with LF alone; no byte is recoded.
                     self.assertEqual(written, case.reply.replace(b"\r\n", b"\n"))
@@ -214,7 +259,7 @@ class ScreenCheck(unittest.TestCase):
         cells = tempfile.NamedTemporaryFile(suffix=".txt", delete=False)
         cells.close()
         try:
-            _, status = self.term.run([WINE_RUN, self.opts.cells, windows_path(cells.name),
+            _, status, _ = self.term.run([WINE_RUN, self.opts.cells, windows_path(cells.name),
                                        windows_path(self.opts.exe), "-h", "127.0.0.1", "-p", str(server.port),
                                        "x"])
             with open(cells.name, encoding="utf-8") as f:
@@ -229,15 +274,17 @@ class ScreenCheck(unittest.TestCase):
 
 def main() -> None:
     parser = argparse.ArgumentParser()
-    parser.add_argument("--exe", required=True, help="whois.exe")
-    parser.add_argument("--cells", required=True, help="console_cells.exe")
+    parser.add_argument("--exe", help="whois.exe; without it only the Linux binary is checked")
+    parser.add_argument("--cells", help="console_cells.exe (with --exe)")
     parser.add_argument("--linux", required=True, help="the Linux binary, for comparison")
     opts, rest = parser.parse_known_args()
     os.environ.update(LANG="C.UTF-8", LC_ALL="C.UTF-8", WINEDEBUG="-all")
     for var in ("WHOIS_HIDE", "WHOIS_SERVER"):
         os.environ.pop(var, None)
     ScreenCheck.opts = opts
-    for case in cases(usage_lines(opts.linux)):
+    all_cases = cases(usage_lines(opts.linux))
+    ScreenCheck.linux_cases = [c for c in all_cases if c.linux]
+    for case in all_cases:
         method = "test_" + case.name
         setattr(ScreenCheck, method, lambda self, c=case: self.check(c))
     ScreenCheck.term = Terminal()

@@ -170,7 +170,7 @@ TEST(RdapRender, LabelsInAStableOrder) {
                                                         "Entity Email: abuse@r.test\n"
                                                         "Remark: a remark\n"
                                                         "Notice: Terms\n"
-                                                        "Notice: one bell\n"
+                                                        "Notice: one^Gbell\n"
                                                         "Notice: two\n"
                                                         "Notice: https://t.test/tos\n");
 }
@@ -195,7 +195,7 @@ TEST(RdapRender, NetworksNumbersEntitiesAndHiding) {
          false, "Entity Handle: X1-TEST\nEntity Roles: technical\nEntity Name: Pat\nStatus: active\n"},
         {R"({"objectClassName":"nameserver","ldhName":"ns1.example.test",
             "events":[{"eventAction":"odd\nline","eventDate":"2000"}]})",
-         false, "Name Server: ns1.example.test\nOdd line: 2000\n"},
+         false, "Name Server: ns1.example.test\nOdd^Jline: 2000\n"},
         // Wrong types are passed over, not fatal.
         {R"({"objectClassName":"domain","ldhName":[7],"status":"active","events":[3],"entities":{},"vcardArray":1})",
          false, ""},
