@@ -51,6 +51,11 @@ CASES = [
     message("an IPv6 network outside every range", "fe80::1",
             b"Unknown AS number or IP network. Please upgrade this program.\n"),
     message("a mail address", "user@example.com", b"No whois server is known for this kind of object.\n"),
+    # Only dots and blanks: nothing is left after normalisation, which is no
+    # empty object (that one goes to the RIPE NCC).
+    *[message(f"only dots and blanks: {name}", obj, b"No whois server is known for this kind of object.\n")
+      for name, obj in {"one dot": ".", "three dots": "...", "a dot between blanks": " . ",
+                        "a dot, a blank and a tab": ". \t"}.items()],
 ]
 
 if __name__ == "__main__":
