@@ -1,13 +1,11 @@
 #include "rdap.h"
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <vector>
 
+#include "base/cache.h"
 #include "base/errors.h"
 #include "port/port.h"
 #include "rdap_bootstrap.h"
@@ -23,14 +21,6 @@ using json = nlohmann::json;
 
 constexpr std::string_view default_bootstrap = "https://data.iana.org/rdap/";
 constexpr std::string_view rdap_media_type = "application/rdap+json";
-constexpr std::int64_t max_cache_seconds = std::int64_t{24} * 60 * 60;
-constexpr std::string_view cache_magic = "whois-rdap-cache ";
-
-std::int64_t now_seconds() {
-    return std::chrono::duration_cast<std::chrono::seconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
 
 void verbose(std::string_view text) {
     if (verb != 0) port::out_write(text);
@@ -67,74 +57,20 @@ std::string status_text(const port::HttpResponse& r) {
     return t;
 }
 
-// ---- Bootstrap cache ------------------------------------------------------
-
-std::filesystem::path utf8_path(const std::string& s) {
-    return std::filesystem::path(std::u8string(s.begin(), s.end()));
-}
-
-// The cache file of one bootstrap file; each base URL has a folder of its own.
-std::optional<std::filesystem::path> cache_file(std::string_view base, std::string_view file) {
-    std::optional<std::string> dir = port::user_cache_dir();
-    if (!dir) return std::nullopt;
-    std::string folder;
-    for (char c : base) {
-        bool plain =
-            isasciidigit(c) || (ascii_lower(c) >= 'a' && ascii_lower(c) <= 'z') || c == '.' || c == '-';
-        folder += plain ? c : '_';
-    }
-    return utf8_path(*dir) / "whois" / "rdap" / folder / std::string(file);
-}
-
-std::optional<std::string> read_cache(const std::filesystem::path& path, std::int64_t now) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string head;
-    if (!std::getline(in, head) || head.rfind(cache_magic, 0) != 0) return std::nullopt;
-    std::int64_t expires = 0;
-    for (char c : head.substr(cache_magic.size())) {
-        if (!isasciidigit(c) || expires > (INT64_MAX - 9) / 10) return std::nullopt;
-        expires = expires * 10 + (c - '0');
-    }
-    if (expires <= now) return std::nullopt;
-    std::ostringstream body;
-    body << in.rdbuf();
-    return body.str();
-}
-
-// Best effort: a cache that cannot be written only costs a fetch next time.
-void write_cache(const std::filesystem::path& path, std::string_view body, std::int64_t expires) {
-    std::error_code ec;
-    std::filesystem::create_directories(path.parent_path(), ec);
-    if (ec) return;
-    std::filesystem::path part = path;
-    part += ".part";
-    {
-        std::ofstream out(part, std::ios::binary | std::ios::trunc);
-        if (!out) return;
-        out << cache_magic << expires << '\n' << body;
-        if (!out.flush()) {
-            out.close();
-            std::filesystem::remove(part, ec);
-            return;
-        }
-    }
-    std::filesystem::rename(part, path, ec);
-    if (ec) std::filesystem::remove(part, ec);
-}
+// ---- Bootstrap files ------------------------------------------------------
 
 // A bootstrap file, from the cache while it is fresh, else from the server.
 std::string bootstrap_text(std::string_view file) {
     std::string base =
         with_slash(port::get_env("WHOIS_RDAP_BOOTSTRAP").value_or(std::string(default_bootstrap)));
     std::string url = base + std::string(file);
-    std::int64_t now = now_seconds();
-    std::optional<std::filesystem::path> path = cache_file(base, file);
-    if (path) {
-        if (std::optional<std::string> cached = read_cache(*path, now)) {
-            verbose("Using the cached bootstrap file " + url + ".\n");
-            return *cached;
-        }
+    std::int64_t now = cache_now();
+    std::optional<std::filesystem::path> path = cache_path({"rdap", base, file});
+    std::optional<CacheEntry> cached;
+    if (path) cached = cache_read(*path);
+    if (cached && cached->fresh(now)) {
+        verbose("Using the cached bootstrap file " + url + ".\n");
+        return std::move(cached->body);
     }
     verbose("Fetching the bootstrap file " + url + ".\n");
     std::string error;
@@ -143,7 +79,7 @@ std::string bootstrap_text(std::string_view file) {
     if (r->status != 200) fail("Cannot fetch " + url, status_text(*r));
     if (!json::accept(r->body)) err_quit("The bootstrap file " + url + " is not valid JSON.");
     std::int64_t lifetime = cache_lifetime(*r, now);
-    if (path && lifetime > 0) write_cache(*path, r->body, now + lifetime);
+    if (path && lifetime > 0) cache_write(*path, r->body, now + lifetime);
     return std::move(r->body);
 }
 
@@ -227,52 +163,6 @@ int show_answers(std::string url, std::string_view object, bool is_domain, bool 
 }
 
 } // namespace
-
-std::optional<std::int64_t> parse_http_date(std::string_view text) {
-    // IMF-fixdate, the form servers send: "Sun, 06 Nov 1994 08:49:37 GMT".
-    std::size_t comma = text.find(", ");
-    if (comma == std::string_view::npos) return std::nullopt;
-    std::string_view d = text.substr(comma + 2);
-    if (d.size() != 24 || d.substr(20) != " GMT") return std::nullopt;
-    auto number = [&](std::size_t at, std::size_t len) -> int {
-        int v = 0;
-        for (std::size_t i = at; i < at + len; ++i) {
-            if (!isasciidigit(d[i])) return -1;
-            v = v * 10 + (d[i] - '0');
-        }
-        return v;
-    };
-    constexpr std::string_view months = "JanFebMarAprMayJunJulAugSepOctNovDec";
-    std::size_t m = months.find(d.substr(3, 3));
-    int day = number(0, 2), year = number(7, 4);
-    std::int64_t hh = number(12, 2), mm = number(15, 2), ss = number(18, 2);
-    if (m == std::string_view::npos || m % 3 != 0 || day < 1 || day > 31 || year < 1970 || hh < 0 ||
-        hh > 23 || mm < 0 || mm > 59 || ss < 0 || ss > 60 || d[2] != ' ' || d[6] != ' ' || d[11] != ' ' ||
-        d[14] != ':' || d[17] != ':')
-        return std::nullopt;
-    using namespace std::chrono;
-    auto date = year_month_day{std::chrono::year{year}, month{static_cast<unsigned>(m / 3 + 1)},
-                               std::chrono::day{static_cast<unsigned>(day)}};
-    if (!date.ok()) return std::nullopt;
-    return static_cast<std::int64_t>(sys_days{date}.time_since_epoch().count()) * 86400 + hh * 3600 +
-           mm * 60 + ss;
-}
-
-std::int64_t cache_lifetime(const port::HttpResponse& r, std::int64_t now) {
-    std::string cc;
-    for (char c : r.cache_control) cc += ascii_lower(c);
-    if (cc.find("no-store") != std::string::npos || cc.find("no-cache") != std::string::npos) return 0;
-    std::int64_t lifetime = 0;
-    if (std::size_t at = cc.find("max-age="); at != std::string::npos) {
-        for (std::size_t i = at + 8; i < cc.size() && isasciidigit(cc[i]) && lifetime <= max_cache_seconds;
-             ++i)
-            lifetime = lifetime * 10 + (cc[i] - '0');
-    } else if (std::optional<std::int64_t> expires = parse_http_date(r.expires)) {
-        // Measured against the server's clock when it sends one.
-        lifetime = *expires - parse_http_date(r.date).value_or(now);
-    }
-    return std::clamp<std::int64_t>(lifetime, 0, max_cache_seconds);
-}
 
 std::optional<int> rdap_lookup(std::string_view object, const std::optional<std::string>& server,
                                bool json_output) {

@@ -1,12 +1,9 @@
 // Lookups over RDAP (HTTPS and JSON) instead of port 43.
 #pragma once
 
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include "port/http.h"
 
 namespace whois {
 
@@ -18,12 +15,5 @@ namespace whois {
 // without RDAP. Other failures end the run with status 2.
 std::optional<int> rdap_lookup(std::string_view object, const std::optional<std::string>& server,
                                bool json_output);
-
-// Seconds since the epoch of an HTTP date ("Sun, 06 Nov 1994 08:49:37 GMT").
-std::optional<std::int64_t> parse_http_date(std::string_view text);
-
-// How long an answer may be kept, in seconds, by its cache headers, at
-// most a day; 0 when it may not be kept.
-std::int64_t cache_lifetime(const port::HttpResponse& r, std::int64_t now);
 
 } // namespace whois

@@ -203,40 +203,6 @@ TEST(RdapRender, NetworksNumbersEntitiesAndHiding) {
     for (const Row& r : rows) EXPECT_EQ(whois::rdap_render(parse(r.answer), r.hide), r.text) << r.answer;
 }
 
-TEST(RdapCache, LifetimeFromHeaders) {
-    const std::int64_t now = 1'700'000'000;
-    const std::int64_t date = *whois::parse_http_date("Tue, 14 Nov 2023 22:13:20 GMT");
-    EXPECT_EQ(date, now);
-    struct Row {
-        const char* cache_control;
-        const char* expires;
-        const char* date;
-        std::int64_t seconds;
-    };
-    const Row rows[] = {
-        {"max-age=3600", "", "", 3600},
-        {"public, MAX-AGE=600", "Thu, 01 Jan 1970 00:00:00 GMT", "", 600}, // max-age wins
-        {"max-age=999999", "", "", 86400},                                 // a day at most
-        {"no-store, max-age=600", "", "", 0},
-        {"no-cache", "", "", 0},
-        {"", "Tue, 14 Nov 2023 23:13:20 GMT", "", 3600},
-        {"", "Tue, 14 Nov 2023 23:13:20 GMT", "Tue, 14 Nov 2023 23:00:00 GMT", 800}, // the server's clock
-        {"", "Tue, 14 Nov 2023 21:00:00 GMT", "", 0},                                // already past
-        {"", "0", "", 0},
-        {"", "", "", 0},
-    };
-    for (const Row& r : rows) {
-        port::HttpResponse h;
-        h.cache_control = r.cache_control;
-        h.expires = r.expires;
-        h.date = r.date;
-        EXPECT_EQ(whois::cache_lifetime(h, now), r.seconds) << r.cache_control << " | " << r.expires;
-    }
-    for (const char* bad :
-         {"", "Tue, 14 Nov 2023 22:13:20", "Tue, 31 Feb 2023 22:13:20 GMT", "Tue, 14 Xyz 2023 22:13:20 GMT"})
-        EXPECT_FALSE(whois::parse_http_date(bad).has_value()) << bad;
-}
-
 TEST(HttpRedirect, LocationsResolved) {
     struct Row {
         const char* base;

@@ -1,0 +1,54 @@
+// The program's disk cache: small files kept for a while in the user's
+// cache folder, each with its end of life. The RDAP bootstrap files live
+// under the area "rdap", IANA's answers per top-level domain under "iana".
+// Every step is best effort: a cache that cannot be read or written only
+// costs a fetch.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "port/http.h"
+
+namespace whois {
+
+// Longest time anything is kept: a day, in seconds.
+inline constexpr std::int64_t cache_max_seconds = std::int64_t{24} * 60 * 60;
+
+// What a cache file holds: the text as stored and when it stops being fresh.
+struct CacheEntry {
+    std::string body;
+    std::int64_t expires = 0; // seconds since the epoch
+    // True while the entry may be used without asking again.
+    bool fresh(std::int64_t now) const { return expires > now; }
+};
+
+// The file of one entry, named by its parts under the user's cache folder:
+// {"rdap", base_url, "dns.json"} or {"iana", tld}. Each part may be any
+// text; different parts give different files. Nothing when the user has no
+// cache folder or a part is too long to be a file name.
+std::optional<std::filesystem::path> cache_path(std::initializer_list<std::string_view> parts);
+
+// The entry in that file, fresh or stale (check fresh()), or nothing when
+// the file is missing, unreadable or not a cache file this program wrote.
+std::optional<CacheEntry> cache_read(const std::filesystem::path& path);
+
+// Stores body in that file until expires (seconds since the epoch),
+// replacing what was there. False when it could not be written.
+bool cache_write(const std::filesystem::path& path, std::string_view body, std::int64_t expires);
+
+// The clock entries are measured against: seconds since the epoch.
+std::int64_t cache_now();
+
+// Seconds since the epoch of an HTTP date ("Sun, 06 Nov 1994 08:49:37 GMT").
+std::optional<std::int64_t> parse_http_date(std::string_view text);
+
+// How long an HTTP answer may be kept, in seconds, by its cache headers, at
+// most cache_max_seconds; 0 when it may not be kept.
+std::int64_t cache_lifetime(const port::HttpResponse& r, std::int64_t now);
+
+} // namespace whois
