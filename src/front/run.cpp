@@ -4,6 +4,7 @@
 #include <optional>
 #include <string_view>
 
+#include "iana_step.h"
 #include "port/port.h"
 #include "query/dispatch.h"
 #include "query/rdap.h"
@@ -213,9 +214,12 @@ int run(const std::vector<std::string>& args) {
     }
 
     port::sock_startup();
-    handle_query(designator, opts.port_text, std::move(object), opts.flags);
+    // Where the tables give up, IANA names the server (or RDAP answers).
+    std::optional<int> status;
+    if (!opts.server) status = follow_iana(designator, object, opts.rdap);
+    if (!status) status = handle_query(designator, opts.port_text, std::move(object), opts.flags);
     port::sock_cleanup();
-    return 0;
+    return *status;
 }
 
 } // namespace whois

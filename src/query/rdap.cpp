@@ -164,6 +164,16 @@ int show_answers(std::string url, std::string_view object, bool is_domain, bool 
 
 } // namespace
 
+std::optional<std::string> rdap_service(std::string_view object) {
+    rdap_object o = rdap_classify(object);
+    if (o.kind == rdap_kind::none) return std::nullopt;
+    std::string file(bootstrap_file(o.kind));
+    std::optional<std::string> found = bootstrap_service(bootstrap_text(file), o);
+    if (!found) err_quit("The bootstrap file " + file + " is not an RDAP bootstrap registry.");
+    if (found->empty()) return std::nullopt;
+    return found;
+}
+
 std::optional<int> rdap_lookup(std::string_view object, const std::optional<std::string>& server,
                                bool json_output) {
     bool named_base = server && is_url(*server);
@@ -181,10 +191,8 @@ std::optional<int> rdap_lookup(std::string_view object, const std::optional<std:
     if (named_base) {
         base = with_slash(*server);
     } else {
-        std::string file(bootstrap_file(o.kind));
-        std::optional<std::string> found = bootstrap_service(bootstrap_text(file), o);
-        if (!found) err_quit("The bootstrap file " + file + " is not an RDAP bootstrap registry.");
-        if (found->empty()) {
+        std::optional<std::string> found = rdap_service(object);
+        if (!found) {
             verbose("No RDAP service is known for this object: using port 43.\n");
             return std::nullopt;
         }

@@ -63,14 +63,14 @@ TEST(Classifier, ObjectsReachTheirServer) {
         {"as 1200", s::ripe},
         {"as  +1200", s::ripe},
         {"AS001200", s::ripe},
-        {"AS1200x", s::ripe},         // reading stops at the first other byte
+        {"AS1200x", s::ripe},             // reading stops at the first other byte
         {"AS66736", desig_unknown_alloc}, // 1.1200, not 1200
         {"AS131072", s::apnic},           // 2.0
         {"AS200000", s::ripe},            // 3.3392
         {"as 200000", s::ripe},
-        {"AS262143", s::ripe},            // 3.65535
-        {"AS262144", s::lacnic},          // 4.0
-        {"AS458751", s::arin},            // 6.65535
+        {"AS262143", s::ripe},   // 3.65535
+        {"AS262144", s::lacnic}, // 4.0
+        {"AS458751", s::arin},   // 6.65535
         {"AS458752", desig_unknown_alloc},
         {"AS4200000000", desig_unknown_alloc},
         {"AS4294967295", desig_unknown_alloc},
