@@ -74,6 +74,12 @@ std::optional<iana_answer> ask_iana(std::string_view query, std::string& error,
         error = "it sent nothing for " + idle_text(idle);
         return std::nullopt;
     }
+    // Nothing at all is no record: a server that failed, not an answer
+    // worth keeping for a day.
+    if (total == 0) {
+        error = "it sent no answer";
+        return std::nullopt;
+    }
     return record.answer();
 }
 

@@ -151,10 +151,15 @@ CASES = [
     Case("IANA refuses the connection", ["101.0.0.1"], netns=True, hosts={IANA: ["127.0.9.9"]}, stdout=b"",
          stderr=re.compile(rb"Cannot ask whois\.iana\.org which registry holds 101\.0\.0\.1: connect: .+\.\n"),
          status=2),
-    Case("IANA resets the connection", ["101.0.0.1"], netns=True,
-         servers={IANA: Serve(b"% IANA WHOIS server\n", mode="reset")}, stdout=b"",
-         stderr=re.compile(rb"Cannot ask whois\.iana\.org which registry holds 101\.0\.0\.1: read: .+\.\n"),
-         status=2),
+    Case("IANA closes without an answer", ["101.0.0.1"], netns=True, servers={IANA: Serve(b"")}, stdout=b"",
+         stderr=b"Cannot ask whois.iana.org which registry holds 101.0.0.1: it sent no answer.\n", status=2),
+    # Under Wine a reset reads as an orderly end, so the row is native only.
+    *([] if harness.under_wine() else [
+        Case("IANA resets the connection", ["101.0.0.1"], netns=True,
+             servers={IANA: Serve(b"% IANA WHOIS server\n", mode="reset")}, stdout=b"",
+             stderr=re.compile(rb"Cannot ask whois\.iana\.org which registry holds 101\.0\.0\.1: read: .+\.\n"),
+             status=2),
+    ]),
 ]
 
 
