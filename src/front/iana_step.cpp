@@ -20,8 +20,11 @@ void verbose(const std::string& text) {
     if (verb != 0) port::out_write(text);
 }
 
-[[noreturn]] void cannot_convert(const std::string& name, const std::string& reason) {
-    err_quit("Cannot convert " + name + " to an ASCII domain name: " + reason + ".");
+// A name with no ASCII form ends the run like a fatal error, but by
+// returning its status, as the run does for --idn.
+int cannot_convert(const std::string& name, const std::string& reason) {
+    port::err_write("Cannot convert " + name + " to an ASCII domain name: " + reason + ".\n");
+    return 2;
 }
 
 // How the messages name what IANA was asked about: ".xyz", or the object.
@@ -72,7 +75,7 @@ iana_answer answer_for(const iana_question& q) {
 // service for the object. The status of the lookup, or nothing.
 std::optional<int> rdap_instead(const iana_question& q, const std::string& object) {
     IdnResult ascii = object_to_ascii(object);
-    if (!ascii.error.empty()) cannot_convert(object, ascii.error);
+    if (!ascii.error.empty()) return cannot_convert(object, ascii.error);
     std::optional<std::string> base = rdap_service(ascii.ascii);
     if (!base) return std::nullopt;
     port::out_write("The registry of " + subject(q) + " answers only over RDAP.\n");
@@ -84,7 +87,7 @@ std::optional<int> rdap_instead(const iana_question& q, const std::string& objec
 std::optional<int> follow_iana(std::string& designator, const std::string& object, bool rdap_tried) {
     std::optional<iana_question> q = iana_question_for(object, designator);
     if (!q) return std::nullopt;
-    if (!q->error.empty()) cannot_convert(q->tld, q->error);
+    if (!q->error.empty()) return cannot_convert(q->tld, q->error);
 
     iana_answer a = answer_for(*q);
     if (a.verdict == iana_verdict::server) {
