@@ -1,7 +1,7 @@
 // The option scanner with the run's argument handling: the input is the
 // command line, words separated by NUL bytes. The lookup itself is replaced
-// by a stand-in that checks what the run hands over, so no input reaches
-// the network.
+// by a stand-in that checks what the run hands over, and so are IANA and
+// RDAP, so no input reaches the network or the disk cache.
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,6 +9,8 @@
 #include "front/run.h"
 #include "fuzz_common.h"
 #include "query/dispatch.h"
+#include "query/iana.h"
+#include "query/iana_cache.h"
 #include "query/rdap.h"
 #include "query/settings.h"
 
@@ -37,6 +39,35 @@ std::optional<int> whois::rdap_lookup(std::string_view object, const std::option
     (void)server;
     (void)json_output;
     return std::nullopt;
+}
+
+std::optional<std::string> whois::rdap_service(std::string_view object) {
+    (void)object;
+    return std::nullopt;
+}
+
+// And for IANA, which the run asks about objects no table knows, and the
+// cache of its answers: IANA knows nothing, and nothing is kept.
+std::optional<whois::iana_answer> whois::ask_iana(std::string_view query, std::string& error,
+                                                  std::chrono::milliseconds connect_timeout,
+                                                  std::chrono::milliseconds idle) {
+    (void)query;
+    (void)error;
+    (void)connect_timeout;
+    (void)idle;
+    return whois::iana_answer{};
+}
+
+std::optional<whois::cached_iana_answer> whois::iana_cache_read(std::string_view tld, std::int64_t now) {
+    (void)tld;
+    (void)now;
+    return std::nullopt;
+}
+
+void whois::iana_cache_write(std::string_view tld, const whois::iana_answer& answer, std::int64_t now) {
+    (void)tld;
+    (void)answer;
+    (void)now;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size) {

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string_view>
 
+#include "iana_step.h"
 #include "port/port.h"
 #include "query/dispatch.h"
 #include "query/rdap.h"
@@ -153,11 +154,12 @@ std::string join_operands(const std::vector<std::string>& words, std::size_t fir
     return object;
 }
 
-// The server named with -h; else the RIPE NCC's for an empty object; else
-// the classifier's choice for the (normalised) object.
-std::string starting_designator(const run_options& opts, const std::string& object) {
+// The server named with -h; else the RIPE NCC's for an empty object (as
+// joined, before normalisation: "." is no empty object); else the
+// classifier's choice for the normalised object.
+std::string starting_designator(const run_options& opts, bool empty_object, const std::string& object) {
     if (opts.server) return *opts.server;
-    if (object.empty()) return std::string(servers::ripe);
+    if (empty_object) return std::string(servers::ripe);
     return std::string(whichwhois(object));
 }
 
@@ -198,9 +200,10 @@ int run(const std::vector<std::string>& args) {
 
     // Without -h the object goes without its trailing dots and blanks,
     // and that copy is what is classified and sent.
-    if (!opts.server && !object.empty()) object = normalize_domain(object);
+    bool empty_object = object.empty();
+    if (!opts.server && !empty_object) object = normalize_domain(object);
     if (opts.idn && !make_ascii_object(object)) return idn_error_status;
-    std::string designator = starting_designator(opts, object);
+    std::string designator = starting_designator(opts, empty_object, object);
 
     if (opts.rdap) {
         // The name handed to the bootstrap and the query: a domain in its
@@ -211,9 +214,12 @@ int run(const std::vector<std::string>& args) {
     }
 
     port::sock_startup();
-    handle_query(designator, opts.port_text, std::move(object), opts.flags);
+    // Where the tables give up, IANA names the server (or RDAP answers).
+    std::optional<int> status;
+    if (!opts.server) status = follow_iana(designator, object, opts.rdap);
+    if (!status) status = handle_query(designator, opts.port_text, std::move(object), opts.flags);
     port::sock_cleanup();
-    return 0;
+    return *status;
 }
 
 } // namespace whois

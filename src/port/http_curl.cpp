@@ -16,8 +16,10 @@ namespace {
 
 #ifdef __APPLE__
 constexpr const char* curl_library = "libcurl.4.dylib";
+constexpr const char* curl_package = ""; // how to get it, after the file name
 #else
 constexpr const char* curl_library = "libcurl.so.4";
+constexpr const char* curl_package = ", in the package libcurl4";
 #endif
 
 // The functions this backend calls, taken from the opened library.
@@ -47,7 +49,7 @@ std::optional<Curl> open_curl(std::string& why) {
         !take_function(library, "curl_easy_getinfo", api.easy_getinfo, why) ||
         !take_function(library, "curl_slist_append", api.slist_append, why) ||
         !take_function(library, "curl_slist_free_all", api.slist_free_all, why)) {
-        why = std::string("RDAP needs libcurl (") + curl_library + "): " + why;
+        why = std::string("RDAP needs libcurl (") + curl_library + curl_package + "): " + why;
         return std::nullopt;
     }
     if (CURLcode rc = api.global_init(CURL_GLOBAL_DEFAULT); rc != CURLE_OK) {

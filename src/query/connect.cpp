@@ -59,4 +59,16 @@ port::Socket openconn(const std::string& host, const std::optional<std::string>&
     return std::move(c.socket);
 }
 
+port::Socket try_connect(const std::string& host, std::uint16_t port, std::chrono::milliseconds timeout,
+                         std::string& error) {
+    std::vector<port::net_address> addrs = port::resolve_host(host);
+    if (addrs.empty()) {
+        error = "host not found";
+        return {};
+    }
+    port::connected c = port::connect_first(addrs, port, timeout, attempt_stagger);
+    if (!c.socket.valid()) error = std::string(c.failed_call) + ": " + port::last_error_text();
+    return std::move(c.socket);
+}
+
 } // namespace whois

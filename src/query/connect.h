@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,5 +25,11 @@ host_port split_server_port(std::string_view designator);
 // returns the socket; ends the run on any failure.
 port::Socket openconn(const std::string& host, const std::optional<std::string>& port,
                       std::chrono::milliseconds timeout = limits::connect_timeout);
+
+// Connects to the host on the port like openconn, but leaves the run to the
+// caller: not valid(), and error says why ("host not found", "connect:
+// ..."), when no address accepts.
+port::Socket try_connect(const std::string& host, std::uint16_t port, std::chrono::milliseconds timeout,
+                         std::string& error);
 
 } // namespace whois

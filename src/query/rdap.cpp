@@ -196,6 +196,14 @@ int show_answers(std::string url, std::string_view object, bool is_domain, bool 
 
 } // namespace
 
+std::optional<std::string> rdap_service(std::string_view object) {
+    rdap_object o = rdap_classify(object);
+    if (o.kind == rdap_kind::none) return std::nullopt;
+    std::string base = bootstrap_lookup(o);
+    if (base.empty()) return std::nullopt;
+    return base;
+}
+
 std::optional<int> rdap_lookup(std::string_view object, const std::optional<std::string>& server,
                                bool json_output) {
     bool named_base = server && is_url(*server);
@@ -213,11 +221,12 @@ std::optional<int> rdap_lookup(std::string_view object, const std::optional<std:
     if (named_base) {
         base = with_slash(*server);
     } else {
-        base = bootstrap_lookup(o);
-        if (base.empty()) {
+        std::optional<std::string> found = rdap_service(object);
+        if (!found) {
             verbose("No RDAP service is known for this object: using port 43.\n");
             return std::nullopt;
         }
+        base = std::move(*found);
     }
     verbose("Using RDAP server " + base + ".\n");
     return show_answers(base + o.path, object, o.kind == rdap_kind::domain, json_output);

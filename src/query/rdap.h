@@ -7,6 +7,11 @@
 
 namespace whois {
 
+// The base URL (ending in '/') that the bootstrap files name for the object,
+// or nothing when they name none or the object is none RDAP knows. Ends
+// the run when a bootstrap file cannot be had.
+std::optional<std::string> rdap_service(std::string_view object);
+
 // Looks the object up over RDAP and shows the answers: the registry's and,
 // for a domain, the registrar's it links to. A server given with -h that is
 // an http(s) URL is the base URL; otherwise the bootstrap files choose one.

@@ -15,10 +15,13 @@
 
 namespace whois {
 
+std::string idle_text(std::chrono::milliseconds idle) {
+    return idle.count() % 1000 == 0 ? std::to_string(idle.count() / 1000) + " seconds"
+                                    : std::to_string(idle.count()) + " milliseconds";
+}
+
 void err_idle(std::chrono::milliseconds idle) {
-    std::string wait = idle.count() % 1000 == 0 ? std::to_string(idle.count() / 1000) + " seconds"
-                                                : std::to_string(idle.count()) + " milliseconds";
-    err_quit("Timed out: the server sent nothing for " + wait + ".");
+    err_quit("Timed out: the server sent nothing for " + idle_text(idle) + ".");
 }
 
 namespace {

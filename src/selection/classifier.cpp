@@ -83,6 +83,23 @@ std::string_view first_in_range(const Table& table, std::uint32_t n) {
     return desig_unknown_alloc;
 }
 
+// An AS number written in decimal after "as", read the way atoi reads it
+// (white space, one sign, digits up to the first other byte). Numbers up to
+// 65535, and the negative ones, go by their low 16 bits; larger ones by
+// their full 32-bit value, exactly as their dotted form does. A number that
+// needs more than 32 bits is no AS number.
+std::string_view decimal_as_server(std::string_view text) {
+    std::size_t i = 0;
+    bool negative = skip_space_and_sign(text, i);
+    constexpr std::uint64_t as32_max = std::numeric_limits<std::uint32_t>::max();
+    std::uint64_t v = 0;
+    for (; i < text.size() && isasciidigit(text[i]) && v <= as32_max; ++i)
+        v = v * 10 + static_cast<std::uint64_t>(text[i] - '0');
+    if (negative || v <= 65535) return whereas(atoi_low16(text));
+    if (v > as32_max) return desig_unknown_alloc;
+    return whereas32(static_cast<std::uint32_t>(v));
+}
+
 std::string_view ipv6_server(std::string_view object) {
     std::uint32_t first = read_hex_group(object);
     if (first == 0) return desig_unknown_kind;
@@ -134,7 +151,7 @@ std::string_view whichwhois(std::string_view object) {
     // 1. IPv6, or an AS number followed by a colon (AS123:AS-FOO).
     if (object.find(':') != std::string_view::npos) {
         if (as_prefix)
-            return object.size() > 2 && isasciidigit(object[2]) ? whereas(atoi_low16(object.substr(2)))
+            return object.size() > 2 && isasciidigit(object[2]) ? decimal_as_server(object.substr(2))
                                                                 : desig_default;
         return ipv6_server(object);
     }
@@ -145,7 +162,7 @@ std::string_view whichwhois(std::string_view object) {
     // 3. A plain word: an AS number or a Network Solutions handle.
     if (object.find_first_of(".-") == std::string_view::npos) {
         if (as_prefix && object.size() > 2 && (isasciidigit(object[2]) || object[2] == ' '))
-            return whereas(atoi_low16(object.substr(2)));
+            return decimal_as_server(object.substr(2));
         if (!object.empty() && object[0] == '!') return servers::networksolutions;
         return desig_unknown_kind;
     }

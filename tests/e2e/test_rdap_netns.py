@@ -445,7 +445,7 @@ class MissingLibraries(unittest.TestCase):
     def test_rdap_without_libcurl(self):
         out, err, status = self.without("libcurl.so.4", ["--rdap", "-h", "http://127.0.0.1:9/", "as1"])
         self.assertEqual((2, b""), (status, out))
-        self.assertIn(b"RDAP needs libcurl (libcurl.so.4): ", err)
+        self.assertIn(b"RDAP needs libcurl (libcurl.so.4, in the package libcurl4): ", err)
 
     def test_idn_without_libidn2(self):
         out, err, status = self.without("libidn2.so.0", ["--idn", "-h", "127.0.0.1", "b\u00fccher.test"])

@@ -48,9 +48,19 @@ CASES = [
     message("a zone with a web lookup only", "example.co.za",
             b"This TLD has no whois server, but you can access the whois database at\n"
             b"https://www.registry.net.za/\n"),
-    message("an IPv6 network outside every range", "fe80::1",
-            b"Unknown AS number or IP network. Please upgrade this program.\n"),
+    # No table holds it: IANA is asked, and its record of reserved space
+    # names no server.
+    Case("an IPv6 network outside every range", ["fe80::1"], netns=True,
+         servers={"whois.iana.org": Serve(b"% This query returned 1 object\n\ninet6num:     fe80::/10\n"
+                                          b"status:       RESERVED\n")},
+         queries={"whois.iana.org": [b"fe80::1\r\n"]},
+         stdout=b"Unknown AS number or IP network. Please upgrade this program.\n"),
     message("a mail address", "user@example.com", b"No whois server is known for this kind of object.\n"),
+    # Only dots and blanks: nothing is left after normalisation, which is no
+    # empty object (that one goes to the RIPE NCC).
+    *[message(f"only dots and blanks: {name}", obj, b"No whois server is known for this kind of object.\n")
+      for name, obj in {"one dot": ".", "three dots": "...", "a dot between blanks": " . ",
+                        "a dot, a blank and a tab": ". \t"}.items()],
 ]
 
 if __name__ == "__main__":

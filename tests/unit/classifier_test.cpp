@@ -50,18 +50,32 @@ TEST(Classifier, ObjectsReachTheirServer) {
         {"AS123:AS-FOO", s::arin},
         {"as1200:x", s::ripe},
         {"AS65536:x", desig_unknown_alloc},
+        {"AS200000:AS-FOO", s::ripe},
         {"AS-FOO:AS-BAR", desig_default},
         // At sign.
         {"user@example.com", desig_unknown_kind},
         {"as1@x", desig_unknown_kind},
-        // Neither dot nor hyphen: AS numbers read like atoi, kept to 16 bits.
+        // Neither dot nor hyphen: AS numbers read like atoi; above 65535 by
+        // their full value, as in the dotted form.
         {"AS1200", s::ripe},
         {"as1200", s::ripe},
         {"aS1200", s::ripe},
         {"as 1200", s::ripe},
         {"as  +1200", s::ripe},
-        {"AS66736", s::ripe},      // 66736 - 65536
-        {"AS4294968496", s::ripe}, // digits past 32 bits wrap; the low 16 bits stay 1200
+        {"AS001200", s::ripe},
+        {"AS1200x", s::ripe},             // reading stops at the first other byte
+        {"AS66736", desig_unknown_alloc}, // 1.1200, not 1200
+        {"AS131072", s::apnic},           // 2.0
+        {"AS200000", s::ripe},            // 3.3392
+        {"as 200000", s::ripe},
+        {"AS262143", s::ripe},   // 3.65535
+        {"AS262144", s::lacnic}, // 4.0
+        {"AS458751", s::arin},   // 6.65535
+        {"AS458752", desig_unknown_alloc},
+        {"AS4200000000", desig_unknown_alloc},
+        {"AS4294967295", desig_unknown_alloc},
+        {"AS4294968496", desig_unknown_alloc}, // past 32 bits: no AS number, not AS1200
+        {"AS00000000000000000001200", s::ripe},
         {"AS65536", desig_unknown_alloc},
         {"as foo", desig_unknown_alloc},
         {"as\t1200", desig_unknown_kind}, // a tab is not the blank of two operands
@@ -73,6 +87,7 @@ TEST(Classifier, ObjectsReachTheirServer) {
         // AS numbers in the dotted form.
         {"AS2.100", s::apnic},
         {"as 2.0", s::apnic},
+        {"AS3.3392", s::ripe}, // AS200000
         {"AS6.65535", s::arin},
         {"AS0.5", desig_unknown_alloc},
         {"AS1.0", desig_unknown_alloc},

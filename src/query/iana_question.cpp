@@ -1,0 +1,68 @@
+#include "iana_question.h"
+
+#include <algorithm>
+
+#include "base/text.h"
+#include "rdap_bootstrap.h"
+#include "selection/designator.h"
+#include "selection/idn.h"
+
+namespace whois {
+
+namespace {
+
+bool is_ascii_letter(char c) { return ascii_lower(c) >= 'a' && ascii_lower(c) <= 'z'; }
+
+bool is_ldh(char c) { return is_ascii_letter(c) || isasciidigit(c) || c == '-'; }
+
+// An A-label as a top-level label: "xn--" and letters, digits, hyphens.
+bool is_a_label(std::string_view label) {
+    return label.size() > 4 && equal_ascii_folded(label.substr(0, 4), "xn--") &&
+           std::all_of(label.begin(), label.end(), is_ldh);
+}
+
+bool has_non_ascii(std::string_view s) {
+    return std::any_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
+std::string lower(std::string_view s) {
+    std::string out;
+    for (char c : s) out += ascii_lower(c);
+    return out;
+}
+
+// A domain name's top-level label: letters, an A-label, or a label in
+// another script that converts to one. Nothing when the object is no
+// domain name (no dot, or a blank, at sign, colon or slash in it).
+std::optional<iana_question> domain_question(std::string_view object) {
+    std::size_t dot = object.rfind('.');
+    if (dot == std::string_view::npos || object.find_first_of(" \t@:/") != std::string_view::npos)
+        return std::nullopt;
+    std::string_view label = object.substr(dot + 1);
+    if (label.empty()) return std::nullopt;
+    if (std::all_of(label.begin(), label.end(), is_ascii_letter) || is_a_label(label)) {
+        std::string tld = lower(label);
+        return iana_question{tld, tld, {}};
+    }
+    if (!has_non_ascii(label)) return std::nullopt;
+    IdnResult r = domain_to_ascii(label);
+    if (!r.error.empty()) return iana_question{{}, std::string(label), r.error};
+    if (!std::all_of(r.ascii.begin(), r.ascii.end(), is_ascii_letter) && !is_a_label(r.ascii))
+        return std::nullopt;
+    std::string tld = lower(r.ascii);
+    return iana_question{tld, tld, {}};
+}
+
+} // namespace
+
+std::optional<iana_question> iana_question_for(std::string_view object, std::string_view designator) {
+    unsigned char code = designator_code(designator);
+    if (designator.size() != 1) return std::nullopt;
+    if (code == DESIG_UNKNOWN_KIND) return domain_question(object);
+    if (code != DESIG_UNKNOWN_ALLOC) return std::nullopt;
+    rdap_kind kind = rdap_classify(object).kind;
+    if (kind != rdap_kind::ipv4 && kind != rdap_kind::ipv6 && kind != rdap_kind::autnum) return std::nullopt;
+    return iana_question{std::string(object), {}, {}};
+}
+
+} // namespace whois
