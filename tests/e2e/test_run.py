@@ -31,6 +31,15 @@ CASES = [
     Case("version stops the scan", ["-r", "--version", "-z"],
          stderr=b"Version 1.0.0.\n\nReport bugs to whois-bugs@example.org.\n", stdout=b"", status=0),
 
+    Case("an unknown long option ends the options, consumed and named", LOCAL + ["--rdapp", "-H", "x"],
+         servers={"a": ANSWER}, queries={"a": [b"-H x\r\n"]}, stdout=SHOWN,
+         stderr=b"Warning: unknown option --rdapp ignored.\n"),
+    Case("-- ends the options silently", LOCAL + ["--", "-x"], servers={"a": ANSWER},
+         queries={"a": [b"-x\r\n"]}, stdout=SHOWN, stderr=b""),
+    Case("-nobanner and -accepteula are ignored among the options",
+         ["-nobanner"] + LOCAL + ["-accepteula", "x"], servers={"a": ANSWER},
+         queries={"a": [b"x\r\n"]}, stdout=SHOWN, stderr=b""),
+
     # --- query bytes -----------------------------------------------------------
     Case("plain query", LOCAL + ["example"], servers={"a": ANSWER},
          queries={"a": [b"example\r\n"]}, stdout=SHOWN),
