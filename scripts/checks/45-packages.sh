@@ -94,6 +94,10 @@ for file in ./usr/bin/whois-lookup ./usr/share/man/man1/whois-lookup.1.gz ./usr/
   grep -qx "$file" "$work/deb-files" || fail "the .deb lacks $file"
 done
 ! grep -qE '^\./usr/(bin/whois|share/man/man1/whois\.1\.gz)$' "$work/deb-files" || fail "the .deb owns whois itself"
+# "man whois-lookup" documents the command of that name.
+dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/man/man1/whois-lookup.1.gz | zcat >"$work/whois-lookup.1"
+[[ $(sed -n '/^\.SH NAME$/{n;p;}' "$work/whois-lookup.1") == 'whois\-lookup \- '* ]] ||
+  fail "man whois-lookup names another command"
 lintian --fail-on error,warning "$deb"
 
 # Installed in a throwaway root: with no other whois, the alternative links

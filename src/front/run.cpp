@@ -61,7 +61,9 @@ constexpr std::string_view usage_text =
     "      --idn            send internationalised domain names in ASCII form\n"
     "      --verbose        explain what is being done\n"
     "      --help           display this help and exit\n"
-    "      --version        output version information and exit\n";
+    "      --version        output version information and exit\n"
+    "\n"
+    "Objects, environment and exit status: see whois(1), or README.txt on Windows.\n";
 
 int usage(int status) {
     port::err_write(usage_text);

@@ -10,7 +10,8 @@ USAGE = re.compile(
     rb"Usage: whois \[OPTION\]\.\.\. OBJECT\.\.\.\n\n"
     rb"-l                     one level less specific lookup \[RPSL only\]\n"
     rb"(?:[^\n]*\n){27}"
-    rb"      --version        output version information and exit\n")
+    rb"      --version        output version information and exit\n"
+    rb"\nObjects, environment and exit status: see whois\(1\), or README\.txt on Windows\.\n")
 
 
 def usage_after(diagnostic: bytes) -> re.Pattern:
