@@ -1,8 +1,11 @@
 # Installation and release packages: a ZIP for Windows (whois.exe with its
-# version information, README.txt and LICENSE.txt with CR LF line ends); a
-# .tar.gz and a .deb for Linux (binary, manual page, README, licence).
-# `cmake --install` installs the same files as the .tar.gz.
+# version information, README.txt, LICENSE.txt and THIRD-PARTY-NOTICES.txt
+# with CR LF line ends, and the relink kit that libidn2's licence asks for);
+# a .tar.gz and a .deb for Linux (binary, manual page, README, licence,
+# third-party notice). `cmake --install` installs the same files as the
+# .tar.gz.
 include(GNUInstallDirs)
+include(${PROJECT_SOURCE_DIR}/packaging/third-party.cmake)
 
 # The .deb's own name: it installs beside the distribution's WHOIS client and
 # offers the program as "whois" through update-alternatives.
@@ -14,13 +17,57 @@ if(WIN32)
   set(zip_text ${CMAKE_BINARY_DIR}/zip-text)
   configure_file(packaging/windows/README.txt ${zip_text}/README.txt @ONLY NEWLINE_STYLE CRLF)
   configure_file(LICENSE ${zip_text}/LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
-  install(FILES ${zip_text}/README.txt ${zip_text}/LICENSE.txt DESTINATION .)
+  configure_file(packaging/windows/RELINK.txt ${zip_text}/RELINK.txt @ONLY NEWLINE_STYLE CRLF)
+  whois_third_party_notice(
+    OUTPUT ${zip_text}/THIRD-PARTY-NOTICES.txt CRLF
+    PREAMBLE "whois itself is under the MIT licence (LICENSE.txt). whois.exe also holds the
+software below, linked in statically, each under the licence that its
+section quotes from the copyright file of the Debian package it was built
+from. libidn2 and libunistring are under the GNU Lesser General Public
+License version 3 (or the GNU GPL version 2): the folder \"relink\" holds
+their source and the object code of whois, so that you can link whois.exe
+with your own build of them (relink\\RELINK.txt says how).
+"
+    PARTS "libidn2 (internationalised domain names)" libidn2-0
+          "libunistring (the parts that libidn2 carries)" libunistring2
+          "JSON for Modern C++ (header-only, compiled in)" nlohmann-json3-dev
+          "mingw-w64 runtime (C run-time start-up, libmingwex, winpthreads)" mingw-w64-common
+          "GCC runtime libraries (libstdc++, libgcc)" gcc-mingw-w64-base
+    TEXTS "GNU Lesser General Public License, version 3" LGPL-3
+          "GNU General Public License, version 3" GPL-3
+          "GNU General Public License, version 2" GPL-2)
+  install(FILES ${zip_text}/README.txt ${zip_text}/LICENSE.txt ${zip_text}/THIRD-PARTY-NOTICES.txt DESTINATION .)
+
+  # The relink kit: the program's own object code as it went into whois.exe,
+  # and the Debian source package of the libidn2 linked with it (the script
+  # that built that library keeps it beside its build).
+  install(FILES $<TARGET_OBJECTS:whois> $<TARGET_FILE:whois_front> $<TARGET_FILE:whois_query>
+                $<TARGET_FILE:whois_selection> $<TARGET_FILE:whois_base> $<TARGET_FILE:whois_port>
+                ${zip_text}/RELINK.txt
+          DESTINATION relink)
+  file(GLOB idn2_source ${WHOIS_LIBIDN2_PREFIX}/../libidn2-src/libidn2_*)
+  if(NOT idn2_source)
+    message(WARNING "No libidn2 source package beside ${WHOIS_LIBIDN2_PREFIX}: the relink kit lacks it")
+  endif()
+  install(FILES ${idn2_source} DESTINATION relink/libidn2-source)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_SYSTEM_NAME windows-x86_64)
 else()
   install(TARGETS whois RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES man/whois.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-  install(FILES README.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  set(notice ${CMAKE_BINARY_DIR}/THIRD-PARTY-NOTICES)
+  whois_third_party_notice(
+    OUTPUT ${notice}
+    PREAMBLE "whois itself is under the MIT licence (LICENSE). The program file also
+holds the software below, each under the licence that its section quotes
+from the copyright file of the Debian package it was built from. It uses
+the system's C library, and opens the system's libcurl and libidn2 when a
+lookup needs them; none of those is part of this package.
+"
+    PARTS "JSON for Modern C++ (header-only, compiled in)" nlohmann-json3-dev
+          "GCC runtime libraries (libstdc++, libgcc), linked in statically" libstdc++6
+    TEXTS "GNU General Public License, version 3" GPL-3)
+  install(FILES README.md LICENSE ${notice} DESTINATION ${CMAKE_INSTALL_DOCDIR})
   set(CPACK_GENERATOR TGZ DEB)
   set(CPACK_SYSTEM_NAME linux-${CMAKE_SYSTEM_PROCESSOR})
 

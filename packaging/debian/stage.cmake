@@ -12,7 +12,21 @@ set(doc "${root}/share/doc/${name}")
 
 file(RENAME "${root}/bin/whois" "${root}/bin/${name}")
 execute_process(COMMAND objcopy --remove-section=.comment "${root}/bin/${name}" COMMAND_ERROR_IS_FATAL ANY)
-file(RENAME "${root}/share/man/man1/whois.1" "${root}/share/man/man1/${name}.1")
+# The manual page under the package's name documents that command: its
+# title, NAME line and synopsis say whois-lookup, and one paragraph says how
+# it is also offered as whois.
+set(page "${root}/share/man/man1/${name}.1")
+file(READ "${root}/share/man/man1/whois.1" text)
+file(REMOVE "${root}/share/man/man1/whois.1")
+string(TOUPPER "${name}" title)
+string(REPLACE "-" "\\-" roff_name "${name}")
+string(REPLACE ".TH WHOIS 1 " ".TH ${title} 1 " text "${text}")
+string(REPLACE "\n.SH NAME\nwhois \\- " "\n.SH NAME\n${roff_name} \\- " text "${text}")
+string(REPLACE "\n.B whois\n.RI [ OPTION ]" "\n.B ${roff_name}\n.RI [ OPTION ]" text "${text}")
+string(REPLACE "\n.SH DESCRIPTION\n"
+               "\n.SH DESCRIPTION\nThis package installs the program as\n.BR ${roff_name} ;\nit offers it as\n.B whois\ntoo, through\n.BR update\\-alternatives (1),\nwhere no other WHOIS client holds that name.\n.PP\n"
+               text "${text}")
+file(WRITE "${page}" "${text}")
 file(RENAME "${root}/share/doc/whois" "${doc}")
 file(REMOVE "${doc}/LICENSE") # the copyright file holds it
 file(COPY_FILE "${CPACK_WHOIS_DEB_DIR}/copyright" "${doc}/copyright")

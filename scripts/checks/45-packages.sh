@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Release packages: the Linux .tar.gz and .deb, the Windows ZIP. Checks what
-# each holds, the .deb with lintian and in a throwaway dpkg root beside a
-# stand-in for another package's /usr/bin/whois, and that whois.exe from the
-# ZIP (under Wine) and the Linux binary from the .tar.gz write the same bytes
-# for the same lookup. Runs after the native and Windows checks.
+# each holds (the third-party notices among it), that the ZIP's relink kit
+# links a working whois.exe, that the Linux binary needs no newer glibc than
+# the packages promise, the .deb with lintian and in a throwaway dpkg root
+# beside a stand-in for another package's /usr/bin/whois, and that whois.exe
+# from the ZIP (under Wine) and the Linux binary from the .tar.gz write the
+# same bytes for the same lookup. Runs after the native and Windows checks.
 set -euo pipefail
 cmake --preset release >/dev/null
 cmake --build --preset release
@@ -18,18 +20,46 @@ mkdir -p "$WINEPREFIX"
 trap 'wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
 fail() { echo "$*" >&2; exit 1; }
 
-# The ZIP: the program and two texts for Notepad, nothing else.
+# The ZIP: the program, three texts for Notepad and the relink kit.
 zip=$(echo build/windows/packages/whois-*-windows-*.zip)
 top=$(basename "$zip" .zip)
-diff <(python3 -m zipfile -l "$zip" | awk 'NR > 1 {print $1}' | sort) \
-  <(printf '%s\n' "$top/LICENSE.txt" "$top/README.txt" "$top/whois.exe") ||
+diff <(python3 -m zipfile -l "$zip" | awk 'NR > 1 {print $1}' | grep -v "^$top/relink/" | sort) \
+  <(printf '%s\n' "$top/LICENSE.txt" "$top/README.txt" "$top/THIRD-PARTY-NOTICES.txt" "$top/whois.exe") ||
   fail "unexpected ZIP contents"
 python3 -m zipfile -e "$zip" "$work"
-for text in README.txt LICENSE.txt; do
-  # Every line ends in CR LF; plain ASCII reads alike in every Notepad.
+for text in README.txt LICENSE.txt THIRD-PARTY-NOTICES.txt relink/RELINK.txt; do
+  # Every line ends in CR LF; plain ASCII reads alike in every Notepad (the
+  # notice quotes Debian's copyright files, which are UTF-8).
   [ "$(grep -c $'\r$' "$work/$top/$text")" = "$(wc -l <"$work/$top/$text")" ] || fail "$text: not CR LF"
-  ! LC_ALL=C grep -q '[^[:print:][:space:]]' "$work/$top/$text" || fail "$text: not ASCII"
+  if [ "$text" = THIRD-PARTY-NOTICES.txt ]; then
+    iconv -f UTF-8 -t UTF-8 "$work/$top/$text" >/dev/null || fail "$text: not UTF-8"
+  else
+    ! LC_ALL=C grep -q '[^[:print:][:space:]]' "$work/$top/$text" || fail "$text: not ASCII"
+  fi
 done
+
+# Every licence of what is linked in, each from its Debian copyright file,
+# and the full texts they refer to.
+notice_has() { # file, then the Debian packages and licence texts it must hold
+  local file=$1 part
+  shift
+  ! grep -q '^MISSING: ' "$file" || fail "$file: $(grep -m1 '^MISSING: ' "$file")"
+  for part in "$@"; do
+    grep -qF -e "(Debian package $part " -e "($part)" "$file" || fail "$file: no section for $part"
+  done
+}
+notice_has "$work/$top/THIRD-PARTY-NOTICES.txt" libidn2-0 libunistring2 nlohmann-json3-dev mingw-w64-common \
+  gcc-mingw-w64-base LGPL-3 GPL-3 GPL-2
+
+# The relink kit links whois.exe again from the program's object code and
+# the same libidn2, and that program runs like the one shipped.
+kit="$work/$top/relink"
+ls "$kit"/libidn2-source/libidn2_*.orig.tar.gz "$kit"/libidn2-source/libidn2_*.dsc >/dev/null ||
+  fail "the relink kit lacks the libidn2 source"
+idn2=$(sed -n 's/^WHOIS_LIBIDN2_PREFIX:PATH=//p' build/windows/CMakeCache.txt)/lib/libidn2.a
+relink=$(tr -d '\r' <"$kit/RELINK.txt" | sed -n 's|^    \(x86_64-w64-mingw32-g++.*\) LIBIDN2/lib/.libs/libidn2.a$|\1|p')
+[ -n "$relink" ] || fail "RELINK.txt: no link command"
+(cd "$kit" && $relink "$idn2") || fail "the relink command failed"
 exe="$work/$top/whois.exe"
 # Version information (type 16) and a manifest (type 24) among the resources.
 resources=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n '/Resource Directory section/,/^$/p')
@@ -42,6 +72,21 @@ done
 grep -q '<longPathAware[^>]*>true</longPathAware>' "$exe" || fail "whois.exe: not long path aware"
 grep -q '<supportedOS Id=' "$exe" || fail "whois.exe: no supported OS versions"
 
+# The .tar.gz: its notice, and a binary that starts on the oldest glibc the
+# packages promise (README.md): no symbol of a newer version, and the C++
+# runtime linked in, so no libstdc++ version is needed at all.
+glibc_min=2.35
+tar -xzf build/release/packages/whois-*-linux-*.tar.gz -C "$work"
+linux_top=$(echo "$work"/whois-*-linux-*)
+notice_has "$linux_top/share/doc/whois/THIRD-PARTY-NOTICES" nlohmann-json3-dev libstdc++6 GPL-3
+linux_bin="$linux_top/bin/whois"
+newest=$(objdump -T "$linux_bin" | grep -o 'GLIBC_[0-9.]*' | sed 's/GLIBC_//' | sort -V | tail -n1)
+[ "$(printf '%s\n' "$newest" "$glibc_min" | sort -V | tail -n1)" = "$glibc_min" ] ||
+  fail "bin/whois needs glibc $newest: $(objdump -T "$linux_bin" | grep "GLIBC_$newest" | awk '{print $NF}' | xargs)"
+! objdump -T "$linux_bin" | grep -qE 'GLIBCXX_|CXXABI_' || fail "bin/whois needs a libstdc++"
+needed=$(readelf -d "$linux_bin" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | sort | xargs)
+[ "$needed" = "ld-linux-x86-64.so.2 libc.so.6" ] || fail "bin/whois needs more than the C library: $needed"
+
 # The .deb: its own name, alternatives for whois, lintian clean.
 deb=$(echo build/release/packages/whois-lookup_*_amd64.deb)
 dpkg-deb -c "$deb" | awk '{print $6}' >"$work/deb-files"
@@ -49,6 +94,10 @@ for file in ./usr/bin/whois-lookup ./usr/share/man/man1/whois-lookup.1.gz ./usr/
   grep -qx "$file" "$work/deb-files" || fail "the .deb lacks $file"
 done
 ! grep -qE '^\./usr/(bin/whois|share/man/man1/whois\.1\.gz)$' "$work/deb-files" || fail "the .deb owns whois itself"
+# "man whois-lookup" documents the command of that name.
+dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/man/man1/whois-lookup.1.gz | zcat >"$work/whois-lookup.1"
+[[ $(sed -n '/^\.SH NAME$/{n;p;}' "$work/whois-lookup.1") == 'whois\-lookup \- '* ]] ||
+  fail "man whois-lookup names another command"
 lintian --fail-on error,warning "$deb"
 
 # Installed in a throwaway root: with no other whois, the alternative links
@@ -82,10 +131,11 @@ dpkg_root -i "$deb"
 [ -x "$root/usr/bin/whois-lookup" ] || fail "whois-lookup missing beside the other whois"
 
 # Same bytes from the Linux binary and from whois.exe.
-tar -xzf build/release/packages/whois-*-linux-*.tar.gz -C "$work"
 wineserver -p </dev/null >/dev/null 2>&1 || true # status 2: one is running already
 timeout 300 wine "$exe" --version </dev/null >/dev/null 2>&1
+cmp <(timeout 300 wine "$exe" --version 2>&1 </dev/null) <(timeout 300 wine "$kit/whois.exe" --version 2>&1 </dev/null) ||
+  fail "the relinked whois.exe differs"
 timeout 300 python3 tests/e2e/package_lookup.py \
-  --whois "$(echo "$work"/whois-*-linux-*/bin/whois)" \
+  --whois "$linux_bin" \
   --whois "cmake/wine-run.sh $exe"
 echo "packages checked"

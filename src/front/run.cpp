@@ -62,7 +62,9 @@ constexpr std::string_view usage_text =
     "      --idn            send internationalised domain names in ASCII form\n"
     "      --verbose        explain what is being done\n"
     "      --help           display this help and exit\n"
-    "      --version        output version information and exit\n";
+    "      --version        output version information and exit\n"
+    "\n"
+    "Objects, environment and exit status: see whois(1), or README.txt on Windows.\n";
 
 int usage(int status) {
     port::err_write(usage_text);
@@ -98,15 +100,31 @@ bool add_flag(run_options& opts, int ch) {
     return true;
 }
 
+// The scan ends at a word that begins with "--" and is no long option, and
+// consumes it. A mistyped option would then change the lookup unseen, so it
+// is named; "--" alone ends the options silently. word is where the call that
+// ended the scan began.
+void warn_unknown_long_option(char* const* argv, int word) {
+    if (port::optind != word + 1) return; // the scan stopped in front of an operand
+    std::string_view ended = argv[word];
+    if (ended.size() > 2 && ended.substr(0, 2) == "--")
+        port::err_write("Warning: unknown option " + std::string(ended) + " ignored.\n");
+}
+
 // Scans the options. Returns the exit status when the run ends with them
 // (version, usage), nothing when the lookup goes on.
 std::optional<int> scan_options(int argc, char* const* argv, run_options& opts) {
     for (;;) {
         int word = port::optind;
         int ch = port::getopt(argc, argv, optstring);
-        if (ch <= 0) return std::nullopt;
+        if (ch <= 0) {
+            warn_unknown_long_option(argv, word);
+            return std::nullopt;
+        }
         if (add_flag(opts, ch)) continue;
         switch (ch) {
+        case port::opt_ignored:
+            break;
         case 'h':
             opts.server = port::optarg;
             break;
@@ -168,8 +186,10 @@ std::string starting_designator(const run_options& opts, bool empty_object, cons
 // returning, so that nothing of the lookup has started.
 constexpr int idn_error_status = 2;
 
-bool make_ascii_object(std::string& object) {
-    IdnResult r = object_to_ascii(object);
+// trim: the name is a normalised one, whose trailing dots go, whichever
+// kind of full stop they were typed as.
+bool make_ascii_object(std::string& object, bool trim) {
+    IdnResult r = trim ? lookup_name_to_ascii(object) : object_to_ascii(object);
     if (!r.error.empty()) {
         port::err_write("Cannot convert " + object + " to an ASCII domain name: " + r.error + ".\n");
         return false;
@@ -202,14 +222,14 @@ int run(const std::vector<std::string>& args) {
     // and that copy is what is classified and sent.
     bool empty_object = object.empty();
     if (!opts.server && !empty_object) object = normalize_domain(object);
-    if (opts.idn && !make_ascii_object(object)) return idn_error_status;
+    if (opts.idn && !make_ascii_object(object, !opts.server)) return idn_error_status;
     std::string designator = starting_designator(opts, empty_object, object);
 
     if (opts.rdap) {
         // The name handed to the bootstrap and the query: a domain in its
         // ASCII form, as bootstrap keys are.
         std::string rdap_name = opts.server ? normalize_domain(object) : object;
-        if (!make_ascii_object(rdap_name)) return idn_error_status;
+        if (!make_ascii_object(rdap_name, true)) return idn_error_status;
         if (std::optional<int> status = rdap_lookup(rdap_name, opts.server, opts.json_output)) return *status;
     }
 

@@ -29,6 +29,15 @@ constexpr long_option long_options[] = {
     {"--rdap", opt_rdap},       {"--json", opt_json},       {"--idn", opt_idn},
 };
 
+// Whole words taken as options that do nothing (see opt_ignored).
+constexpr const char* ignored_words[] = {"-nobanner", "-accepteula"};
+
+bool is_ignored_word(const char* word) {
+    for (const char* w : ignored_words)
+        if (std::strcmp(word, w) == 0) return true;
+    return false;
+}
+
 void diagnose(const char* what, int c) {
     std::string line = unit_name;
     line += ": ";
@@ -47,6 +56,11 @@ int getopt(int argc, char* const argv[], const char* optstring) {
         if (optind >= argc || argv[optind][0] != '-') {
             place = "";
             return -1;
+        }
+        if (is_ignored_word(argv[optind])) {
+            ++optind;
+            place = "";
+            return opt_ignored;
         }
         place = argv[optind];
         if (place[1] != '\0') {

@@ -29,6 +29,9 @@ inline constexpr int opt_verbose = 2; // --verbose
 inline constexpr int opt_idn = 3;     // --idn
 inline constexpr int opt_rdap = 5;    // --rdap
 inline constexpr int opt_json = 6;    // --json
+// "-nobanner" and "-accepteula", whole words only: scripts written for other
+// Windows WHOIS tools pass them, and they mean nothing here.
+inline constexpr int opt_ignored = 7;
 
 // True for the code of a long option rather than a letter.
 constexpr bool is_long_option(int ch) { return ch > 0 && ch < 32; }

@@ -83,4 +83,11 @@ IdnResult object_to_ascii(std::string_view object) {
     return domain_to_ascii(object);
 }
 
+IdnResult lookup_name_to_ascii(std::string_view object) {
+    IdnResult r = object_to_ascii(object);
+    std::size_t n = r.ascii.find_last_not_of('.');
+    r.ascii.resize(n == std::string::npos ? 0 : n + 1);
+    return r;
+}
+
 } // namespace whois

@@ -21,4 +21,10 @@ IdnResult domain_to_ascii(std::string_view name);
 // colon) unchanged. Addresses, AS numbers and handles are ASCII already.
 IdnResult object_to_ascii(std::string_view object);
 
+// The object as a lookup by a normalised name sends it: object_to_ascii
+// without the trailing dots of the result. The conversion maps every kind of
+// full stop (U+3002, U+FF0E, U+FF61) to ".", so "bücher.de。" gives
+// "xn--bcher-kva.de", as "bücher.de." does.
+IdnResult lookup_name_to_ascii(std::string_view object);
+
 } // namespace whois

@@ -17,6 +17,8 @@ def sent(name, args, server, query: bytes):
 CASES = [
     sent("normalised, converted, then classified by its ASCII form", ["--idn", "Fa\u00df.DE."], DENIC,
          b"xn--fa-hia.de"),
+    sent("a trailing ideographic full stop goes like a dot", ["--idn", "b\u00fccher.de\u3002"], DENIC,
+         b"xn--bcher-kva.de"),
     sent("without --idn the UTF-8 bytes are sent", ["Fa\u00df.DE."], DENIC, "Fa\u00df.DE".encode()),
     Case("with -h the name is converted but not normalised", ["--idn", "-h", HOST, "b\u00fccher.example."],
          servers={HOST: OK}, netns=True, queries={HOST: [b"xn--bcher-kva.example.\r\n"]}, stdout=b"ok\n"),

@@ -10,7 +10,8 @@ USAGE = re.compile(
     rb"Usage: whois \[OPTION\]\.\.\. OBJECT\.\.\.\n\n"
     rb"-l                     one level less specific lookup \[RPSL only\]\n"
     rb"(?:[^\n]*\n){27}"
-    rb"      --version        output version information and exit\n")
+    rb"      --version        output version information and exit\n"
+    rb"\nObjects, environment and exit status: see whois\(1\), or README\.txt on Windows\.\n")
 
 
 def usage_after(diagnostic: bytes) -> re.Pattern:
@@ -30,6 +31,15 @@ CASES = [
          stderr=usage_after(b"win_funcs: option requires an argument -- h\n"), status=2),
     Case("version stops the scan", ["-r", "--version", "-z"],
          stderr=b"Version 1.0.0.\n\nReport bugs to whois-bugs@example.org.\n", stdout=b"", status=0),
+
+    Case("an unknown long option ends the options, consumed and named", LOCAL + ["--rdapp", "-H", "x"],
+         servers={"a": ANSWER}, queries={"a": [b"-H x\r\n"]}, stdout=SHOWN,
+         stderr=b"Warning: unknown option --rdapp ignored.\n"),
+    Case("-- ends the options silently", LOCAL + ["--", "-x"], servers={"a": ANSWER},
+         queries={"a": [b"-x\r\n"]}, stdout=SHOWN, stderr=b""),
+    Case("-nobanner and -accepteula are ignored among the options",
+         ["-nobanner"] + LOCAL + ["-accepteula", "x"], servers={"a": ANSWER},
+         queries={"a": [b"x\r\n"]}, stdout=SHOWN, stderr=b""),
 
     # --- query bytes -----------------------------------------------------------
     Case("plain query", LOCAL + ["example"], servers={"a": ANSWER},

@@ -29,6 +29,7 @@ Scan scan(std::vector<std::string> words, const char* optstring = "abBcdFg:Gh:Hi
                         : c == port::opt_rdap    ? "rdap"
                         : c == port::opt_json    ? "json"
                         : c == port::opt_idn     ? "idn"
+                        : c == port::opt_ignored ? "ignored"
                                                  : std::string(1, static_cast<char>(c));
         if (!port::is_long_option(c) && c != '?' && c != ':' && port::optarg)
             r += "=" + std::string(port::optarg);
@@ -69,6 +70,13 @@ TEST(Getopt, ScansLikeTheRunExpects) {
         {{"whois", "-hhost", "-p", "43", "o"}, {"h=host", "p=43"}, 4},
         {{"whois", "-:"}, {"?"}, 2},
         {{"whois", "", "x"}, {}, 1},
+        // Words other Windows tools take: whole words anywhere among the options.
+        {{"whois", "-nobanner", "-r", "-accepteula", "x"}, {"ignored", "r", "ignored"}, 4},
+        {{"whois", "x", "-nobanner"}, {}, 1},
+        {{"whois", "--nobanner", "x"}, {}, 2},
+        {{"whois", "-h", "-accepteula", "x"}, {"h=-accepteula"}, 3},
+        // Not inside a cluster: there the letters are scanned one by one.
+        {{"whois", "-rnobanner", "x"}, {"r", "?", "?", "b", "a", "?", "?", "?", "r"}, 2},
     };
     for (const Case& c : cases) {
         Scan s = scan(c.words);

@@ -88,5 +88,24 @@ TEST(Idn, OnlyDomainShapedObjectsAreConverted) {
     EXPECT_EQ(object_to_ascii("-b\u00fccher.de").error, "string start/ends with forbidden hyphen");
 }
 
+TEST(Idn, LookupNamesLoseTrailingDotsOfEveryKind) {
+    const Vector names[] = {
+        {"b\u00fccher.de\u3002", "xn--bcher-kva.de"}, // ideographic full stop
+        {"b\u00fccher.de\uff0e", "xn--bcher-kva.de"}, // fullwidth
+        {"b\u00fccher.de\uff61", "xn--bcher-kva.de"}, // halfwidth ideographic
+        {"b\u00fccher.de.\u3002", "xn--bcher-kva.de"},
+        {"example.com\u3002", "example.com"},
+        {"b\u00fccher\u3002de", "xn--bcher-kva.de"}, // inside the name it is a dot
+        {"\u3002", ""},
+        {"M\u00fcller GmbH\u3002", "M\u00fcller GmbH\u3002"},
+    };
+    for (const auto& n : names) {
+        IdnResult r = lookup_name_to_ascii(n.name);
+        EXPECT_EQ(r.ascii, n.ascii) << n.name;
+        EXPECT_EQ(r.error, "") << n.name;
+    }
+    EXPECT_EQ(lookup_name_to_ascii("b\u00fccher-.de\u3002").error, "string start/ends with forbidden hyphen");
+}
+
 } // namespace
 } // namespace whois
