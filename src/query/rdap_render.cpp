@@ -1,6 +1,7 @@
 #include "rdap_render.h"
 
 #include <nlohmann/json.hpp>
+#include <span>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -86,6 +87,8 @@ std::string event_label(std::string_view action) {
     return label;
 }
 
+// True when a vCard property's parameters give it the type (RFC 6350:
+// parameter values are compared without regard to case).
 bool has_type(const json& params, std::string_view type) {
     const json* t = member(params, "type");
     if (t == nullptr) return false;
@@ -96,42 +99,76 @@ bool has_type(const json& params, std::string_view type) {
     return false;
 }
 
-// Name, organisation, e-mail, phone and fax of a jCard (RFC 7095).
+// The text of a jCard property: a structured value (such as "org") as its
+// non-empty parts joined by ", ", a "tel:" URI without its scheme.
+std::string vcard_value(const json& prop) {
+    const json& v = prop[3];
+    std::string value;
+    if (v.is_array()) {
+        for (const auto& part : v) {
+            std::string t = text_of(part);
+            if (t.empty()) continue;
+            if (!value.empty()) value += ", ";
+            value += t;
+        }
+    } else {
+        value = text_of(v);
+    }
+    if (equal_ascii_folded(prop[0].get_ref<const std::string&>(), "tel") && value.rfind("tel:", 0) == 0)
+        value.erase(0, 4);
+    return value;
+}
+
+// One row per vCard field shown: the label, the property and, when the
+// property is shared, the type that picks it ("" for any other type).
+struct VcardField {
+    std::string_view label;
+    std::string_view property;
+    std::string_view type;
+    bool type_wanted;
+};
+
+constexpr VcardField vcard_fields[] = {
+    {"Entity Name", "fn", "", false},     {"Entity Organization", "org", "", false},
+    {"Entity Email", "email", "", false}, {"Entity Phone", "tel", "fax", false},
+    {"Entity Fax", "tel", "fax", true},
+};
+
+bool vcard_picks(const VcardField& field, const json& prop) {
+    if (!prop.is_array() || prop.size() < 4 || !prop[0].is_string()) return false;
+    if (!equal_ascii_folded(prop[0].get_ref<const std::string&>(), field.property)) return false;
+    return field.type.empty() || has_type(prop[1], field.type) == field.type_wanted;
+}
+
+// The fields of a jCard (RFC 7095), in the order of the table.
 void add_vcard(Lines& out, const json& entity) {
     const json* card = member(entity, "vcardArray");
     if (card == nullptr || !card->is_array() || card->size() < 2 || !(*card)[1].is_array()) return;
-    struct Wanted {
-        std::string_view property;
-        std::string_view label;
-    };
-    static constexpr Wanted order[] = {{"fn", "Entity Name"},
-                                       {"org", "Entity Organization"},
-                                       {"email", "Entity Email"},
-                                       {"tel", "Entity Phone"}};
-    for (const auto& w : order) {
-        for (const auto& prop : (*card)[1]) {
-            if (!prop.is_array() || prop.size() < 4 || !prop[0].is_string()) continue;
-            if (!equal_ascii_folded(prop[0].get_ref<const std::string&>(), w.property)) continue;
-            std::string value;
-            const json& v = prop[3];
-            if (v.is_array()) { // structured "org": its non-empty parts
-                for (const auto& part : v) {
-                    std::string t = text_of(part);
-                    if (t.empty()) continue;
-                    if (!value.empty()) value += ", ";
-                    value += t;
-                }
-            } else {
-                value = text_of(v);
-            }
-            std::string_view label = w.label;
-            if (w.property == "tel") {
-                if (value.rfind("tel:", 0) == 0) value.erase(0, 4);
-                if (has_type(prop[1], "fax")) label = "Entity Fax";
-            }
-            out.add(label, value);
-        }
-    }
+    for (const auto& field : vcard_fields)
+        for (const auto& prop : (*card)[1])
+            if (vcard_picks(field, prop)) out.add(field.label, vcard_value(prop));
+}
+
+// A member shown as it is, one row per field.
+struct Field {
+    std::string_view label;
+    const char* member;
+};
+
+// The ranges and places of networks and AS numbers.
+constexpr Field range_fields[] = {
+    {"Start Address", "startAddress"},
+    {"End Address", "endAddress"},
+    {"IP Version", "ipVersion"},
+    {"Start Autnum", "startAutnum"},
+    {"End Autnum", "endAutnum"},
+    {"Type", "type"},
+    {"Country", "country"},
+    {"Parent Handle", "parentHandle"},
+};
+
+void add_fields(Lines& out, const json& j, std::span<const Field> fields) {
+    for (const auto& f : fields) out.add_member(f.label, j, f.member);
 }
 
 void add_roles(Lines& out, const json& entity) {
@@ -196,14 +233,7 @@ std::string rdap_render(const json& answer, bool hide_notices) {
         if (signed_ != nullptr && signed_->is_boolean())
             out.add("DNSSEC", signed_->get<bool>() ? "signed" : "unsigned");
     }
-    out.add_member("Start Address", answer, "startAddress");
-    out.add_member("End Address", answer, "endAddress");
-    out.add_member("IP Version", answer, "ipVersion");
-    out.add_member("Start Autnum", answer, "startAutnum");
-    out.add_member("End Autnum", answer, "endAutnum");
-    out.add_member("Type", answer, "type");
-    out.add_member("Country", answer, "country");
-    out.add_member("Parent Handle", answer, "parentHandle");
+    add_fields(out, answer, range_fields);
     add_entities(out, answer);
     if (!hide_notices) {
         add_texts(out, answer, "remarks", "Remark");
