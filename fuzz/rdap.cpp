@@ -20,14 +20,23 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
 
     nlohmann::json answer = nlohmann::json::parse(body, nullptr, false);
     if (!answer.is_discarded()) {
-        std::string shown = whois::rdap_render(answer, false);
-        std::string hidden = whois::rdap_render(answer, true);
+        // Small caps, so that short inputs reach the cuts too.
+        const whois::RenderCaps caps{64, 2048};
+        std::string shown = whois::rdap_render(answer, false, caps);
+        std::string hidden = whois::rdap_render(answer, true, caps);
         FUZZ_CHECK(hidden.size() <= shown.size());
-        // Every line is a label, ": " and a value, ended by a line feed.
+        // The text cap holds, give or take the line that says it cut.
+        FUZZ_CHECK(shown.size() <= caps.text + 80);
+        // Every line is a label, ": " and a value, a continuation line
+        // (indented), or a cut said in brackets; no line is blank.
         for (std::size_t at = 0; at < shown.size();) {
             std::size_t end = shown.find('\n', at);
-            FUZZ_CHECK(end != std::string::npos);
-            FUZZ_CHECK(shown.substr(at, end - at).find(": ") != std::string::npos);
+            FUZZ_CHECK(end != std::string::npos && end > at);
+            std::string_view line = std::string_view(shown).substr(at, end - at);
+            std::size_t text = line.find_first_not_of(' ');
+            FUZZ_CHECK(text != std::string_view::npos);
+            FUZZ_CHECK(line.find(": ") != std::string_view::npos || text > 0 || line[0] == '[');
+            for (char c : line) FUZZ_CHECK(static_cast<unsigned char>(c) >= 0x20 && c != 0x7f);
             at = end + 1;
         }
     }

@@ -204,7 +204,7 @@ int show_answers(std::string url, std::string_view object, bool is_domain, bool 
         if (json_output) {
             port::out_write(r->body);
         } else {
-            port::out_write(rdap_render(answer, hide));
+            rdap_render(answer, hide, [](std::string_view text) { port::out_write(text); });
         }
 
         visited.push_back(url);

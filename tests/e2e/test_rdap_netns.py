@@ -165,7 +165,7 @@ REGISTRY_TEXT = (b"Domain Name: EXAMPLE.TEST\nHandle: 1_DOMAIN_TEST\nStatus: cli
                  b"Registration: 1995-08-14T04:00:00Z\nExpiration: 2030-08-13T04:00:00Z\n"
                  b"Name Server: A.NS.TEST\nDNSSEC: signed\n"
                  b"Entity Handle: 376\nEntity Roles: registrar\nEntity Name: Example Registrar\n")
-REGISTRY_NOTICE = b"Notice: Terms of Use\nNotice: Service subject to terms.\n"
+REGISTRY_NOTICE = b"Notice: Terms of Use\n        Service subject to terms.\n"
 REFERRAL = b"\n\nFound a referral to {http}/rar/domain/EXAMPLE.TEST.\n\n"
 REGISTRAR_TEXT = (b"Domain Name: example.test\nEntity Roles: registrant\nEntity Organization: Example Org\n"
                   b"Entity Email: owner@example.test\n")
@@ -176,6 +176,18 @@ NETWORK = {"objectClassName": "ip network", "handle": "NET-192-0-2-0-1", "name":
            "startAddress": "192.0.2.0", "endAddress": "192.0.2.255", "ipVersion": "v4", "country": "ZZ",
            "entities": [{"handle": "ABUSE1-TEST", "roles": ["abuse"],
                          "vcardArray": ["vcard", [["tel", {"type": ["voice"]}, "uri", "tel:+1.5550100"]]]}]}
+REDACTED = {
+    "objectClassName": "domain", "ldhName": "example.test",
+    "entities": [{"handle": "R1", "roles": ["registrant"],
+                  "vcardArray": ["vcard", [["fn", {}, "text", ""], ["adr", {}, "text", ["", "", "", "", "QC", "", "CA"]]]],
+                  "remarks": [{"title": "REDACTED FOR PRIVACY",
+                               "description": ["Some of the data in this object has been removed."]}]}],
+    "redacted": [{"name": {"description": "Registrant Name"}, "method": "emptyValue",
+                  "reason": {"description": "Server policy"}},
+                 {"name": {"description": "Registrant Email"}, "method": "removal",
+                  "reason": {"description": "Server policy"}}],
+    "notices": [{"title": "Terms of Use"}],
+}
 AUTNUM = {"objectClassName": "autnum", "handle": "AS64496", "name": "EXAMPLE-AS",
           "startAutnum": 64496, "endAutnum": 64511}
 ENTITY = {"objectClassName": "entity", "handle": "XYZ1-TEST", "roles": ["technical"],
@@ -207,10 +219,17 @@ ROWS = [
          "/rar/domain/EXAMPLE.TEST": rdap(REGISTRAR)},
         stdout=REGISTRY_TEXT + REGISTRY_NOTICE + REFERRAL + REGISTRAR_TEXT + REGISTRAR_REMARK,
         requests=["/boot/dns.json", "/reg/domain/example.test", "/rar/domain/EXAMPLE.TEST"]),
-    Row("-H hides notices and remarks; WHOIS_RDAP turns RDAP on", ["-H", "Example.Test."],
+    Row("-H hides notices and keeps remarks; WHOIS_RDAP turns RDAP on", ["-H", "Example.Test."],
         {"/boot/dns.json": DNS, "/reg/domain/example.test": rdap(DOMAIN),
          "/rar/domain/EXAMPLE.TEST": rdap(REGISTRAR)},
-        env={"WHOIS_RDAP": ""}, stdout=REGISTRY_TEXT + REFERRAL + REGISTRAR_TEXT),
+        env={"WHOIS_RDAP": ""}, stdout=REGISTRY_TEXT + REFERRAL + REGISTRAR_TEXT + REGISTRAR_REMARK),
+    Row("redacted contacts: each withheld field on a line", ["--rdap", "-H", "-h", "{http}/", "example.test"],
+        {"/domain/example.test": rdap(REDACTED)},
+        stdout=b"Domain Name: example.test\nEntity Handle: R1\nEntity Roles: registrant\n"
+               b"Entity Address: QC, CA\nEntity Redacted: REDACTED FOR PRIVACY\n"
+               b"                 Some of the data in this object has been removed.\n"
+               b"Redacted: Registrant Name (emptyValue, Server policy)\n"
+               b"Redacted: Registrant Email (removal, Server policy)\n"),
     Row("a self-link is not followed", ["--rdap", "example.test"],
         {"/boot/dns.json": DNS,
          "/reg/domain/example.test": rdap(dict(DOMAIN, links=[link("related", "{http}/reg/domain/example.test")]))},
@@ -228,7 +247,7 @@ ROWS = [
          "/rir/ip/192.0.2.1": rdap(NETWORK)},
         stdout=b"Name: TEST-NET-1\nHandle: NET-192-0-2-0-1\nStart Address: 192.0.2.0\n"
                b"End Address: 192.0.2.255\nIP Version: v4\nCountry: ZZ\n"
-               b"Entity Handle: ABUSE1-TEST\nEntity Roles: abuse\nEntity Phone: +1.5550100\n"),
+               b"Entity Handle: ABUSE1-TEST\nEntity Roles: abuse\nAbuse Phone: +1.5550100\n"),
     Row("IPv6 network", ["--rdap", "2001:db8::/48"],
         {"/boot/ipv6.json": bootstrap([["2001:db8::/32"], ["{http}/v6"]]),
          "/v6/ip/2001:db8::/48": rdap(dict(NETWORK, ipVersion="v6", startAddress="2001:db8::",
