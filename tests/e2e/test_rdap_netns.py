@@ -372,6 +372,73 @@ for _row in ROWS:
             lambda self, r=_row: self.run_row(r))
 
 
+def uses_sanitizers() -> bool:
+    """ASan's shadow memory makes resident sizes meaningless."""
+    with open(shutil.which(harness.whois_command()[0]) or harness.whois_command()[0], "rb") as f:
+        return b"AddressSanitizer" in f.read()
+
+
+class HostileAnswers(unittest.TestCase):
+    """Answers made to exhaust the program: the text stays under its cap, the
+    memory under 64 MiB, and an answer over the size limit is refused."""
+
+    PEAK_LIMIT_KIB = 64 * 1024
+    TIME = "/usr/bin/time"  # GNU time: the peak of the program alone
+
+    def lookup(self, body: bytes):
+        """The run's output, errors, status and peak resident size in KiB
+        (None where it cannot be measured)."""
+        srv = HttpServer({"/ip/192.0.2.1": Reply(body, headers={"Content-Type": RDAP_TYPE})})
+        measure = not harness.under_wine() and not uses_sanitizers() and os.access(self.TIME, os.X_OK)
+        with tempfile.NamedTemporaryFile() as peak:
+            cmd = [self.TIME, "-f", "%M", "-o", peak.name] if measure else []
+            try:
+                proc = subprocess.run(cmd + harness.whois_command() + ["--rdap", "-h", srv.origin + "/", "192.0.2.1"],
+                                      env=harness.base_env({}), stdin=subprocess.DEVNULL, capture_output=True,
+                                      timeout=60)
+            finally:
+                srv.stop()
+            kib = int(peak.read().split()[-1]) if measure else None
+        return proc.stdout, proc.stderr, proc.returncode, kib
+
+    def assert_peak_bounded(self, kib):
+        if kib is not None:
+            self.assertLess(kib, self.PEAK_LIMIT_KIB)
+
+    def test_long_multi_line_values(self):
+        # About 1.4 MB: a label of 100 kB, values of 100,000 lines, and more
+        # fields than the text cap lets through.
+        body = json.dumps({"objectClassName": "domain", "events": [
+            {"eventAction": "x" * 100_000, "eventDate": "ab\n" * 100_000}],
+            "status": ["s" * 40] * 14_000,
+            "remarks": [{"title": "t", "description": ["l\n" * 25_000] * 4}]}).encode()
+        self.assertGreater(len(body), 1_000_000)
+        out, err, status, kib = self.lookup(body)
+        self.assertEqual((0, b""), (status, err))
+        self.assertLess(len(out), (1 << 20) + 100)
+        # The event's label once, its value's other lines indented under it.
+        labelled = [line for line in out.split(b"\n") if line.startswith(b"X")]
+        self.assertEqual(1, len(labelled))
+        self.assertTrue(labelled[0].startswith(b"Xxxx") and labelled[0].endswith(b": ab"), labelled[0][-20:])
+        self.assertIn(b"\n" + b" " * 32 + b"ab\n", out)
+        self.assertIn(b"[value cut at 16 KiB]\n", out)
+        self.assertTrue(out.endswith(b"[text cut at 1024 KiB: the rest of this answer is not shown]\n"), out[-100:])
+        self.assert_peak_bounded(kib)
+
+    def test_many_small_values(self):
+        body = b'{"objectClassName":"domain","status":[' + b",".join([b"{}"] * 1_300_000) + b"]}"
+        out, err, status, kib = self.lookup(body)
+        self.assertEqual((2, b""), (status, out))
+        self.assertRegex(err, rb"/ip/192\.0\.2\.1: the answer holds too many values to show \(more than 32 MiB "
+                              rb"once read\)\.\n\Z")
+        self.assert_peak_bounded(kib)
+
+    def test_over_the_size_limit(self):
+        out, err, status, _ = self.lookup(b'{"handle":"' + b"x" * (4 << 20) + b'"}')
+        self.assertEqual((2, b""), (status, out))
+        self.assertRegex(err, rb"/ip/192\.0\.2\.1: answer larger than 4 MiB\.\n\Z")
+
+
 class BootstrapCache(unittest.TestCase):
     """The cache lives in $XDG_CACHE_HOME (Linux rows: Wine has its own
     %LOCALAPPDATA%)."""

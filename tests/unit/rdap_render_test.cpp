@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "query/rdap_json.h"
 #include "query/rdap_render.h"
 
 namespace {
@@ -123,6 +124,32 @@ TEST(RdapRenderCaps, LongValuesAndTextAreCut) {
     // A cut never splits a UTF-8 character.
     text = render(R"({"handle":"ab\u00e9"})", false, whois::RenderCaps{3, 1000});
     EXPECT_EQ(text, "Handle: ab\n        [value cut at 3 bytes]\n");
+}
+
+TEST(RdapAnswerRead, TreeWithinItsBudget) {
+    struct Row {
+        std::string text;
+        std::size_t budget;
+        whois::answer_read result;
+    };
+    std::string many = "[0";
+    for (int i = 1; i < 5000; ++i) many += ",0";
+    many += "]";
+    const Row rows[] = {
+        {R"({"handle":"X","entities":[{"roles":["abuse"]}]})", 4096, whois::answer_read::ok},
+        {R"({"handle":"X")", 4096, whois::answer_read::not_json},
+        {"", 4096, whois::answer_read::not_json},
+        {many, 100'000, whois::answer_read::too_big}, // 5,000 numbers: 5 kB of text
+        {many, 1'000'000, whois::answer_read::ok},
+        {R"({"k":")" + std::string(5000, 'v') + R"("})", 4096, whois::answer_read::too_big},
+    };
+    for (const Row& r : rows) {
+        nlohmann::json tree;
+        EXPECT_EQ(whois::read_answer(r.text, tree, r.budget), r.result) << r.text.substr(0, 40);
+        if (r.result == whois::answer_read::too_big) {
+            EXPECT_TRUE(tree.is_null());
+        }
+    }
 }
 
 } // namespace
