@@ -1,10 +1,11 @@
 // RDAP text from a server: the object classifier and the bootstrap matcher
-// on the first line, the rendering of the rest as an answer.
+// on the first line, the reading and rendering of the rest as an answer.
 #include <nlohmann/json.hpp>
 #include <string>
 
 #include "fuzz_common.h"
 #include "query/rdap_bootstrap.h"
+#include "query/rdap_json.h"
 #include "query/rdap_render.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size) {
@@ -18,8 +19,11 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     std::optional<std::string> base = whois::bootstrap_service(body, o);
     if (base && !base->empty()) FUZZ_CHECK(base->back() == '/');
 
-    nlohmann::json answer = nlohmann::json::parse(body, nullptr, false);
-    if (!answer.is_discarded()) {
+    // A small budget, so that the reader's refusal is reached too.
+    nlohmann::json answer;
+    whois::answer_read read = whois::read_answer(body, answer, std::size_t{64} << 10);
+    FUZZ_CHECK(read == whois::answer_read::ok || answer.is_null());
+    if (read == whois::answer_read::ok) {
         // Small caps, so that short inputs reach the cuts too.
         const whois::RenderCaps caps{64, 2048};
         std::string shown = whois::rdap_render(answer, false, caps);

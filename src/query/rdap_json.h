@@ -15,6 +15,7 @@ enum class answer_read { ok, not_json, too_big };
 
 // Parses text into `into`. Stops with too_big as soon as the tree would
 // take more than `budget` bytes (estimated from what each value costs).
+// Unless the result is ok, `into` is left null.
 answer_read read_answer(std::string_view text, nlohmann::json& into, std::size_t budget = answer_tree_budget);
 
 } // namespace whois

@@ -10,7 +10,7 @@ namespace {
 constexpr std::size_t max_value_column = 32;
 
 // Written once this much is buffered.
-constexpr std::size_t flush_size = 16 * 1024;
+constexpr std::size_t flush_size = std::size_t{16} << 10;
 
 // "16 KiB" or "100 bytes".
 std::string size_text(std::size_t n) {

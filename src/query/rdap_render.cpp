@@ -1,7 +1,6 @@
 #include "rdap_render.h"
 
 #include <nlohmann/json.hpp>
-#include <span>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -54,6 +53,15 @@ std::string joined(const std::vector<std::string>& texts, std::string_view sep) 
     return out;
 }
 
+// "value (note)", or the one that is not empty.
+std::string with_note(std::string value, std::string_view note) {
+    if (value.empty() || note.empty()) return value.empty() ? std::string(note) : value;
+    value += " (";
+    value += note;
+    value += ')';
+    return value;
+}
+
 // "last update of RDAP database" -> "Last Update Of RDAP Database".
 std::string event_label(std::string_view action) {
     std::string label;
@@ -104,10 +112,6 @@ constexpr Record dnssec_records[] = {
     {"DNSKEY Data", "keyData", {"flags", "protocol", "algorithm", "publicKey"}},
 };
 
-void add_fields(RdapLines& out, const json& j, std::span<const Field> fields) {
-    for (const auto& f : fields) out.add(f.label, text_of(j, f.member));
-}
-
 // Labels of entities' own fields start with "Entity "; the answer's don't.
 std::string labelled(std::string_view prefix, std::string_view label) {
     return std::string(prefix) + std::string(label);
@@ -128,8 +132,7 @@ void add_public_ids(RdapLines& out, const json& j) {
         if (equal_ascii_folded(type, "IANA Registrar ID")) {
             out.add("Registrar IANA ID", text_of(id, "identifier"));
         } else {
-            std::string value = text_of(id, "identifier");
-            out.add("Public ID", value.empty() || type.empty() ? value : value + " (" + type + ")");
+            out.add("Public ID", with_note(text_of(id, "identifier"), type));
         }
     }
 }
@@ -162,7 +165,7 @@ void add_redacted(RdapLines& out, const json& j) {
         std::string why = reason == nullptr ? std::string() : text_of(*reason, "description");
         if (why.empty() && reason != nullptr) why = text_of(*reason, "type");
         std::string how = joined({text_of(r, "method"), why}, ", ");
-        out.add("Redacted", how.empty() ? what : what + " (" + how + ")");
+        out.add("Redacted", with_note(std::move(what), how));
     }
 }
 
@@ -345,7 +348,8 @@ void add_cidrs(RdapLines& out, const json& answer) {
         std::string prefix = text_of(c, "v4prefix");
         if (prefix.empty()) prefix = text_of(c, "v6prefix");
         std::string length = text_of(c, "length");
-        out.add("CIDR", prefix.empty() || length.empty() ? prefix : prefix + "/" + length);
+        if (!prefix.empty() && !length.empty()) prefix += "/" + length;
+        out.add("CIDR", prefix);
     }
 }
 
@@ -360,7 +364,7 @@ void add_object(RdapLines& out, const json& answer, const std::string& kind, Ren
     add_nameservers(out, answer);
     add_addresses(out, answer);
     add_dnssec(out, answer);
-    add_fields(out, answer, range_fields);
+    for (const auto& f : range_fields) out.add(f.label, text_of(answer, f.member));
     add_cidrs(out, answer);
     add_entities(out, answer, 0, caps);
     add_redacted(out, answer);

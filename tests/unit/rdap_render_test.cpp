@@ -146,8 +146,8 @@ TEST(RdapAnswerRead, TreeWithinItsBudget) {
     for (const Row& r : rows) {
         nlohmann::json tree;
         EXPECT_EQ(whois::read_answer(r.text, tree, r.budget), r.result) << r.text.substr(0, 40);
-        if (r.result == whois::answer_read::too_big) {
-            EXPECT_TRUE(tree.is_null());
+        if (r.result != whois::answer_read::ok) {
+            EXPECT_TRUE(tree.is_null()); // no half tree left behind
         }
     }
 }
