@@ -375,7 +375,7 @@ for _row in ROWS:
 def uses_sanitizers() -> bool:
     """ASan's shadow memory makes resident sizes meaningless."""
     with open(shutil.which(harness.whois_command()[0]) or harness.whois_command()[0], "rb") as f:
-        return b"AddressSanitizer" in f.read()
+        return b"__asan_init" in f.read()
 
 
 class HostileAnswers(unittest.TestCase):
