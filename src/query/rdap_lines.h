@@ -31,9 +31,13 @@ public:
     bool cut() const { return text_cut_; }
 
 private:
+    // One line of the current value, labelled or indented, within the value cap.
     void add_line(std::string_view part);
+    // Writes line_ unless the text cap is reached; then says so, once.
     void put_line();
+    // Appends text to line_ as it may be shown (every label and value goes here).
     void append_clean(std::string_view text);
+    // Buffers text, handing it on in large pieces.
     void write_out(std::string_view text);
 
     const TextSink& write_;

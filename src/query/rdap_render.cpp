@@ -17,12 +17,14 @@ using json = nlohmann::json;
 // Deeper nesting of entities is no real answer; it is not shown.
 constexpr int max_depth = 8;
 
+// The member of an object, or nothing (also when j is no object).
 const json* member(const json& j, const char* key) {
     if (!j.is_object()) return nullptr;
     auto it = j.find(key);
     return it == j.end() ? nullptr : &*it;
 }
 
+// The member when it is an array, else an empty one: wrong types are passed over.
 const json& array_of(const json& j, const char* key) {
     static const json empty = json::array();
     const json* m = member(j, key);
@@ -117,6 +119,7 @@ std::string labelled(std::string_view prefix, std::string_view label) {
     return std::string(prefix) + std::string(label);
 }
 
+// Events labelled by their action; an action from the answer is capped like a value.
 void add_events(RdapLines& out, const json& j, std::string_view prefix, std::size_t cap) {
     for (const auto& e : array_of(j, "events")) {
         std::string action = text_of(e, "eventAction");
@@ -137,6 +140,7 @@ void add_public_ids(RdapLines& out, const json& j) {
     }
 }
 
+// True when a remark's title says data was withheld ("REDACTED FOR PRIVACY").
 bool is_redaction(std::string_view title) {
     for (std::size_t i = 0; i + 8 <= title.size(); ++i)
         if (equal_ascii_folded(title.substr(i, 8), "redacted")) return true;
@@ -258,6 +262,7 @@ constexpr VcardField vcard_fields[] = {
     {"Email", "email", "", false}, {"Phone", "tel", "fax", false},     {"Fax", "tel", "fax", true},
 };
 
+// True when the jCard property is the one the row shows.
 bool vcard_picks(const VcardField& field, const json& prop) {
     if (!prop.is_array() || prop.size() < 4 || !prop[0].is_string()) return false;
     if (!equal_ascii_folded(prop[0].get_ref<const std::string&>(), field.property)) return false;
@@ -275,6 +280,7 @@ void add_vcard(RdapLines& out, const json& entity) {
             if (vcard_picks(field, prop)) out.add(labelled(prefix, field.label), vcard_value(prop));
 }
 
+// The roles on one line: "registrar, sponsor".
 void add_roles(RdapLines& out, const json& entity) {
     std::vector<std::string> roles;
     for (const auto& r : array_of(entity, "roles")) roles.push_back(text_of(r));
@@ -310,6 +316,7 @@ void add_entities(RdapLines& out, const json& holder, int depth, RenderCaps caps
 
 // ---- Networks and name servers ----------------------------------------------
 
+// The IPv4 then IPv6 addresses of a name server.
 void add_addresses(RdapLines& out, const json& j) {
     const json* ips = member(j, "ipAddresses");
     if (ips == nullptr) return;
@@ -327,6 +334,7 @@ void add_nameservers(RdapLines& out, const json& answer) {
     }
 }
 
+// Whether the delegation is signed, then its DS and DNSKEY records.
 void add_dnssec(RdapLines& out, const json& answer) {
     const json* dns = member(answer, "secureDNS");
     if (dns == nullptr) return;
@@ -353,6 +361,7 @@ void add_cidrs(RdapLines& out, const json& answer) {
     }
 }
 
+// A domain, name server, network or AS number answer, in the documented order.
 void add_object(RdapLines& out, const json& answer, const std::string& kind, RenderCaps caps) {
     std::string ldh = text_of(answer, "ldhName");
     out.add(kind == "nameserver" ? "Name Server" : kind == "domain" ? "Domain Name" : "Name", ldh);
