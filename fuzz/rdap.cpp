@@ -1,10 +1,11 @@
 // RDAP text from a server: the object classifier and the bootstrap matcher
-// on the first line, the rendering of the rest as an answer.
+// on the first line, the reading and rendering of the rest as an answer.
 #include <nlohmann/json.hpp>
 #include <string>
 
 #include "fuzz_common.h"
 #include "query/rdap_bootstrap.h"
+#include "query/rdap_json.h"
 #include "query/rdap_render.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size) {
@@ -18,16 +19,28 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     std::optional<std::string> base = whois::bootstrap_service(body, o);
     if (base && !base->empty()) FUZZ_CHECK(base->back() == '/');
 
-    nlohmann::json answer = nlohmann::json::parse(body, nullptr, false);
-    if (!answer.is_discarded()) {
-        std::string shown = whois::rdap_render(answer, false);
-        std::string hidden = whois::rdap_render(answer, true);
+    // A small budget, so that the reader's refusal is reached too.
+    nlohmann::json answer;
+    whois::answer_read read = whois::read_answer(body, answer, std::size_t{64} << 10);
+    FUZZ_CHECK(read == whois::answer_read::ok || answer.is_null());
+    if (read == whois::answer_read::ok) {
+        // Small caps, so that short inputs reach the cuts too.
+        const whois::RenderCaps caps{64, 2048};
+        std::string shown = whois::rdap_render(answer, false, caps);
+        std::string hidden = whois::rdap_render(answer, true, caps);
         FUZZ_CHECK(hidden.size() <= shown.size());
-        // Every line is a label, ": " and a value, ended by a line feed.
+        // The text cap holds, give or take the line that says it cut.
+        FUZZ_CHECK(shown.size() <= caps.text + 80);
+        // Every line is a label, ": " and a value, a continuation line
+        // (indented), or a cut said in brackets; no line is blank.
         for (std::size_t at = 0; at < shown.size();) {
             std::size_t end = shown.find('\n', at);
-            FUZZ_CHECK(end != std::string::npos);
-            FUZZ_CHECK(shown.substr(at, end - at).find(": ") != std::string::npos);
+            FUZZ_CHECK(end != std::string::npos && end > at);
+            std::string_view line = std::string_view(shown).substr(at, end - at);
+            std::size_t text = line.find_first_not_of(' ');
+            FUZZ_CHECK(text != std::string_view::npos);
+            FUZZ_CHECK(line.find(": ") != std::string_view::npos || text > 0 || line[0] == '[');
+            for (char c : line) FUZZ_CHECK(static_cast<unsigned char>(c) >= 0x20 && c != 0x7f);
             at = end + 1;
         }
     }

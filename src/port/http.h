@@ -34,8 +34,9 @@ struct HttpResponse {
 // Redirects followed by http_fetch before it gives up.
 inline constexpr int http_max_redirects = 5;
 
-// Answers bigger than this are refused rather than held in memory.
-inline constexpr std::size_t http_max_body = 32u << 20;
+// Answers bigger than this are refused rather than held in memory: the
+// largest real RDAP answers are tens of kilobytes.
+inline constexpr std::size_t http_max_body = 4u << 20;
 
 // GET url, following at most http_max_redirects redirects. Any HTTP status
 // is an answer; nothing comes back (and error says why) when no answer

@@ -9,6 +9,7 @@
 #include "base/errors.h"
 #include "port/port.h"
 #include "rdap_bootstrap.h"
+#include "rdap_json.h"
 #include "rdap_render.h"
 #include "base/text.h"
 #include "settings.h"
@@ -166,13 +167,18 @@ int show_answers(std::string url, std::string_view object, bool is_domain, bool 
             return 1;
         }
         if (r->status < 200 || r->status > 299) answer_failed(url, *r);
-        json answer = json::parse(r->body, nullptr, false);
-        if (answer.is_discarded() || !answer.is_object()) fail(url, "the answer is not an RDAP JSON object");
+        json answer;
+        answer_read read = read_answer(r->body, answer);
+        if (read == answer_read::too_big)
+            fail(url, "the answer holds too many values to show (more than " +
+                          std::to_string(answer_tree_budget >> 20) + " MiB once read)");
+        if (read != answer_read::ok || !answer.is_object())
+            fail(url, "the answer is not an RDAP JSON object");
 
         if (json_output) {
             port::out_write(r->body);
         } else {
-            port::out_write(rdap_render(answer, hide));
+            rdap_render(answer, hide, [](std::string_view text) { port::out_write(text); });
         }
 
         visited.push_back(url);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "rdap_json.h"
 #include "selection/classifier.h"
 #include "base/text.h"
 
@@ -280,8 +281,8 @@ std::string_view bootstrap_file(rdap_kind kind) {
 }
 
 std::optional<std::string> bootstrap_service(std::string_view registry, const rdap_object& object) {
-    json doc = json::parse(registry, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) return std::nullopt;
+    json doc;
+    if (read_answer(registry, doc) != answer_read::ok || !doc.is_object()) return std::nullopt;
     auto services = doc.find("services");
     if (services == doc.end() || !services->is_array()) return std::nullopt;
     if (object.kind == rdap_kind::entity && object.key.empty()) return std::string();

@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "base/terminal_text.h"
 #include "rdap_bootstrap.h"
+#include "rdap_lines.h"
 
 namespace whois {
 
@@ -14,12 +14,17 @@ namespace {
 
 using json = nlohmann::json;
 
+// Deeper nesting of entities is no real answer; it is not shown.
+constexpr int max_depth = 8;
+
+// The member of an object, or nothing (also when j is no object).
 const json* member(const json& j, const char* key) {
     if (!j.is_object()) return nullptr;
     auto it = j.find(key);
     return it == j.end() ? nullptr : &*it;
 }
 
+// The member when it is an array, else an empty one: wrong types are passed over.
 const json& array_of(const json& j, const char* key) {
     static const json empty = json::array();
     const json* m = member(j, key);
@@ -39,34 +44,25 @@ std::string text_of(const json& j, const char* key) {
     return m == nullptr ? std::string() : text_of(*m);
 }
 
-class Lines {
-public:
-    // One line per line of the value; control bytes become blanks so that
-    // a value never starts a line of its own making.
-    void add(std::string_view label, std::string_view value) {
-        std::size_t start = 0;
-        do {
-            std::size_t end = value.find('\n', start);
-            std::string_view part = value.substr(start, end == std::string_view::npos ? end : end - start);
-            while (!part.empty() && (part.back() == '\r' || part.back() == ' ')) part.remove_suffix(1);
-            if (!part.empty()) {
-                append_clean(label); // event labels come from the answer too
-                out_ += ": ";
-                append_clean(part);
-                out_ += '\n';
-            }
-            start = end == std::string_view::npos ? end : end + 1;
-        } while (start != std::string_view::npos);
+// The texts joined by sep, empty ones left out.
+std::string joined(const std::vector<std::string>& texts, std::string_view sep) {
+    std::string out;
+    for (const auto& t : texts) {
+        if (t.empty()) continue;
+        if (!out.empty()) out += sep;
+        out += t;
     }
-    void add_member(std::string_view label, const json& j, const char* key) { add(label, text_of(j, key)); }
-    std::string take() { return std::move(out_); }
+    return out;
+}
 
-private:
-    // A value keeps to its line and shows its control bytes, in a file too.
-    void append_clean(std::string_view text) { append_visible(text, out_); }
-
-    std::string out_;
-};
+// "value (note)", or the one that is not empty.
+std::string with_note(std::string value, std::string_view note) {
+    if (value.empty() || note.empty()) return value.empty() ? std::string(note) : value;
+    value += " (";
+    value += note;
+    value += ')';
+    return value;
+}
 
 // "last update of RDAP database" -> "Last Update Of RDAP Database".
 std::string event_label(std::string_view action) {
@@ -86,8 +82,119 @@ std::string event_label(std::string_view action) {
     return label;
 }
 
+// ---- Fields of any object ---------------------------------------------------
+
+// A member shown as it is, one row per field.
+struct Field {
+    std::string_view label;
+    const char* member;
+};
+
+// The ranges and places of networks and AS numbers.
+constexpr Field range_fields[] = {
+    {"Start Address", "startAddress"},
+    {"End Address", "endAddress"},
+    {"IP Version", "ipVersion"},
+    {"Start Autnum", "startAutnum"},
+    {"End Autnum", "endAutnum"},
+    {"Type", "type"},
+    {"Country", "country"},
+    {"Parent Handle", "parentHandle"},
+};
+
+// DS and DNSKEY records, their members in zone file order.
+struct Record {
+    std::string_view label;
+    const char* array;
+    const char* members[4];
+};
+
+constexpr Record dnssec_records[] = {
+    {"DS Data", "dsData", {"keyTag", "algorithm", "digestType", "digest"}},
+    {"DNSKEY Data", "keyData", {"flags", "protocol", "algorithm", "publicKey"}},
+};
+
+// Labels of entities' own fields start with "Entity "; the answer's don't.
+std::string labelled(std::string_view prefix, std::string_view label) {
+    return std::string(prefix) + std::string(label);
+}
+
+// Events labelled by their action; an action from the answer is capped like a value.
+void add_events(RdapLines& out, const json& j, std::string_view prefix, std::size_t cap) {
+    for (const auto& e : array_of(j, "events")) {
+        std::string action = text_of(e, "eventAction");
+        action.resize(std::min(action.size(), cap));
+        out.add(labelled(prefix, event_label(action)), text_of(e, "eventDate"));
+    }
+}
+
+// The registrar's IANA ID as such; other public IDs with their type.
+void add_public_ids(RdapLines& out, const json& j) {
+    for (const auto& id : array_of(j, "publicIds")) {
+        std::string type = text_of(id, "type");
+        if (equal_ascii_folded(type, "IANA Registrar ID")) {
+            out.add("Registrar IANA ID", text_of(id, "identifier"));
+        } else {
+            out.add("Public ID", with_note(text_of(id, "identifier"), type));
+        }
+    }
+}
+
+// True when a remark's title says data was withheld ("REDACTED FOR PRIVACY").
+bool is_redaction(std::string_view title) {
+    for (std::size_t i = 0; i + 8 <= title.size(); ++i)
+        if (equal_ascii_folded(title.substr(i, 8), "redacted")) return true;
+    return false;
+}
+
+// Remarks or notices: the title, then description lines and link targets
+// under it. A remark that says data was redacted is labelled so.
+void add_texts(RdapLines& out, const json& j, const char* key, const std::string& label,
+               const std::string& redacted) {
+    for (const auto& item : array_of(j, key)) {
+        std::string title = text_of(item, "title");
+        out.add(is_redaction(title) ? redacted : label, title);
+        for (const auto& line : array_of(item, "description")) out.more(text_of(line));
+        for (const auto& link : array_of(item, "links")) out.more(text_of(link, "href"));
+    }
+}
+
+// Fields withheld by the server (RFC 9537), one line each.
+void add_redacted(RdapLines& out, const json& j) {
+    for (const auto& r : array_of(j, "redacted")) {
+        const json* name = member(r, "name");
+        std::string what = name == nullptr ? std::string() : text_of(*name, "description");
+        if (what.empty() && name != nullptr) what = text_of(*name, "type");
+        const json* reason = member(r, "reason");
+        std::string why = reason == nullptr ? std::string() : text_of(*reason, "description");
+        if (why.empty() && reason != nullptr) why = text_of(*reason, "type");
+        std::string how = joined({text_of(r, "method"), why}, ", ");
+        out.add("Redacted", with_note(std::move(what), how));
+    }
+}
+
+// Status, events, port 43 server, public IDs and remarks, which objects and
+// entities share.
+void add_common(RdapLines& out, const json& j, std::string_view prefix, RenderCaps caps) {
+    for (const auto& s : array_of(j, "status")) out.add(labelled(prefix, "Status"), text_of(s));
+    add_events(out, j, prefix, caps.value);
+    out.add(labelled(prefix, "Port 43 Server"), text_of(j, "port43"));
+    add_public_ids(out, j);
+}
+
+// ---- Entities and their vCards ------------------------------------------------
+
+// A jCard parameter's value, its name matched without regard to case (RFC 6350).
+const json* vcard_param(const json& params, std::string_view name) {
+    if (!params.is_object()) return nullptr;
+    for (const auto& [key, value] : params.items())
+        if (equal_ascii_folded(key, name)) return &value;
+    return nullptr;
+}
+
+// True when a jCard property's parameters give it the type.
 bool has_type(const json& params, std::string_view type) {
-    const json* t = member(params, "type");
+    const json* t = vcard_param(params, "type");
     if (t == nullptr) return false;
     if (t->is_string()) return equal_ascii_folded(t->get_ref<const std::string&>(), type);
     if (t->is_array())
@@ -96,120 +203,204 @@ bool has_type(const json& params, std::string_view type) {
     return false;
 }
 
-// Name, organisation, e-mail, phone and fax of a jCard (RFC 7095).
-void add_vcard(Lines& out, const json& entity) {
+// True when the entity has the role, e.g. "abuse" or "registrar".
+bool has_role(const json& entity, std::string_view role) {
+    for (const auto& r : array_of(entity, "roles"))
+        if (r.is_string() && equal_ascii_folded(r.get_ref<const std::string&>(), role)) return true;
+    return false;
+}
+
+// Parts of a structured value, a list within a part flattened.
+std::vector<std::string> vcard_parts(const json& v) {
+    std::vector<std::string> parts;
+    for (const auto& part : v) {
+        if (!part.is_array())
+            parts.push_back(text_of(part));
+        else
+            for (const auto& p : part) parts.push_back(text_of(p));
+    }
+    return parts;
+}
+
+// The text of a jCard property on one line where it is structured: an
+// address as its "label" parameter, else its parts; "org" as its parts; a
+// "tel:" URI without its scheme.
+std::string vcard_value(const json& prop) {
+    const std::string& name = prop[0].get_ref<const std::string&>();
+    if (equal_ascii_folded(name, "adr")) {
+        const json* label = vcard_param(prop[1], "label");
+        std::string_view text = label == nullptr || !label->is_string()
+                                    ? std::string_view()
+                                    : label->get_ref<const std::string&>();
+        std::string one_line;
+        for (std::size_t at = 0; at <= text.size();) {
+            std::size_t end = std::min(text.find('\n', at), text.size());
+            std::string_view line = text.substr(at, end - at);
+            while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.remove_suffix(1);
+            if (!line.empty() && !one_line.empty()) one_line += ", ";
+            one_line += line;
+            at = end + 1;
+        }
+        if (!one_line.empty()) return one_line;
+    }
+    std::string value = prop[3].is_array() ? joined(vcard_parts(prop[3]), ", ") : text_of(prop[3]);
+    if (equal_ascii_folded(name, "tel") && value.rfind("tel:", 0) == 0) value.erase(0, 4);
+    return value;
+}
+
+// One row per vCard field shown: the label after "Entity " or "Abuse ", the
+// property and, when the property is shared, the type that picks it.
+struct VcardField {
+    std::string_view label;
+    std::string_view property;
+    std::string_view type;
+    bool type_wanted;
+};
+
+constexpr VcardField vcard_fields[] = {
+    {"Name", "fn", "", false},     {"Organization", "org", "", false}, {"Address", "adr", "", false},
+    {"Email", "email", "", false}, {"Phone", "tel", "fax", false},     {"Fax", "tel", "fax", true},
+};
+
+// True when the jCard property is the one the row shows.
+bool vcard_picks(const VcardField& field, const json& prop) {
+    if (!prop.is_array() || prop.size() < 4 || !prop[0].is_string()) return false;
+    if (!equal_ascii_folded(prop[0].get_ref<const std::string&>(), field.property)) return false;
+    return field.type.empty() || has_type(prop[1], field.type) == field.type_wanted;
+}
+
+// The fields of a jCard (RFC 7095) in the order of the table; an abuse
+// contact's are labelled as such.
+void add_vcard(RdapLines& out, const json& entity) {
     const json* card = member(entity, "vcardArray");
     if (card == nullptr || !card->is_array() || card->size() < 2 || !(*card)[1].is_array()) return;
-    struct Wanted {
-        std::string_view property;
-        std::string_view label;
-    };
-    static constexpr Wanted order[] = {{"fn", "Entity Name"},
-                                       {"org", "Entity Organization"},
-                                       {"email", "Entity Email"},
-                                       {"tel", "Entity Phone"}};
-    for (const auto& w : order) {
-        for (const auto& prop : (*card)[1]) {
-            if (!prop.is_array() || prop.size() < 4 || !prop[0].is_string()) continue;
-            if (!equal_ascii_folded(prop[0].get_ref<const std::string&>(), w.property)) continue;
-            std::string value;
-            const json& v = prop[3];
-            if (v.is_array()) { // structured "org": its non-empty parts
-                for (const auto& part : v) {
-                    std::string t = text_of(part);
-                    if (t.empty()) continue;
-                    if (!value.empty()) value += ", ";
-                    value += t;
-                }
-            } else {
-                value = text_of(v);
-            }
-            std::string_view label = w.label;
-            if (w.property == "tel") {
-                if (value.rfind("tel:", 0) == 0) value.erase(0, 4);
-                if (has_type(prop[1], "fax")) label = "Entity Fax";
-            }
-            out.add(label, value);
+    std::string_view prefix = has_role(entity, "abuse") ? "Abuse " : "Entity ";
+    for (const auto& field : vcard_fields)
+        for (const auto& prop : (*card)[1])
+            if (vcard_picks(field, prop)) out.add(labelled(prefix, field.label), vcard_value(prop));
+}
+
+// The roles on one line: "registrar, sponsor".
+void add_roles(RdapLines& out, const json& entity) {
+    std::vector<std::string> roles;
+    for (const auto& r : array_of(entity, "roles")) roles.push_back(text_of(r));
+    out.add("Entity Roles", joined(roles, ", "));
+}
+
+// One entity; the answer's own fields are not prefixed when it is the answer.
+void add_entity(RdapLines& out, const json& e, std::string_view prefix, RenderCaps caps) {
+    out.add("Entity Handle", text_of(e, "handle"));
+    add_roles(out, e);
+    add_vcard(out, e);
+    add_common(out, e, prefix, caps);
+    add_texts(out, e, "remarks", labelled(prefix, "Remark"), labelled(prefix, "Redacted"));
+}
+
+// Entities in the order given, each followed by those nested in it, which
+// are indented one level further.
+void add_entities(RdapLines& out, const json& holder, int depth, RenderCaps caps) {
+    std::vector<std::pair<const json*, int>> todo; // entity and depth, next one last
+    const json& top = array_of(holder, "entities");
+    for (auto it = top.rbegin(); it != top.rend(); ++it) todo.emplace_back(&*it, depth);
+    while (!todo.empty() && !out.cut()) {
+        auto [e, level] = todo.back();
+        todo.pop_back();
+        out.set_depth(level);
+        add_entity(out, *e, "Entity ", caps);
+        if (level >= max_depth) continue;
+        const json& nested = array_of(*e, "entities");
+        for (auto it = nested.rbegin(); it != nested.rend(); ++it) todo.emplace_back(&*it, level + 1);
+    }
+    out.set_depth(0);
+}
+
+// ---- Networks and name servers ----------------------------------------------
+
+// The IPv4 then IPv6 addresses of a name server.
+void add_addresses(RdapLines& out, const json& j) {
+    const json* ips = member(j, "ipAddresses");
+    if (ips == nullptr) return;
+    for (const char* family : {"v4", "v6"})
+        for (const auto& ip : array_of(*ips, family)) out.add("IP Address", text_of(ip));
+}
+
+// Name servers, their addresses indented under them.
+void add_nameservers(RdapLines& out, const json& answer) {
+    for (const auto& ns : array_of(answer, "nameservers")) {
+        out.add("Name Server", text_of(ns, "ldhName"));
+        out.set_depth(1);
+        add_addresses(out, ns);
+        out.set_depth(0);
+    }
+}
+
+// Whether the delegation is signed, then its DS and DNSKEY records.
+void add_dnssec(RdapLines& out, const json& answer) {
+    const json* dns = member(answer, "secureDNS");
+    if (dns == nullptr) return;
+    const json* signed_ = member(*dns, "delegationSigned");
+    if (signed_ != nullptr && signed_->is_boolean())
+        out.add("DNSSEC", signed_->get<bool>() ? "signed" : "unsigned");
+    for (const auto& record : dnssec_records) {
+        for (const auto& item : array_of(*dns, record.array)) {
+            std::vector<std::string> parts;
+            for (const char* m : record.members) parts.push_back(text_of(item, m));
+            out.add(record.label, joined(parts, " "));
         }
     }
 }
 
-void add_roles(Lines& out, const json& entity) {
-    std::string roles;
-    for (const auto& r : array_of(entity, "roles")) {
-        if (!r.is_string()) continue;
-        if (!roles.empty()) roles += ", ";
-        roles += r.get<std::string>();
-    }
-    out.add("Entity Roles", roles);
-}
-
-// Entities in the order given, each followed by those nested in it.
-void add_entities(Lines& out, const json& holder) {
-    std::vector<std::pair<const json*, int>> todo; // entity and depth, next one last
-    const json& top = array_of(holder, "entities");
-    for (auto it = top.rbegin(); it != top.rend(); ++it) todo.emplace_back(&*it, 0);
-    while (!todo.empty()) {
-        auto [e, depth] = todo.back();
-        todo.pop_back();
-        out.add_member("Entity Handle", *e, "handle");
-        add_roles(out, *e);
-        add_vcard(out, *e);
-        if (depth >= 8) continue; // deeper nesting is no real answer
-        const json& nested = array_of(*e, "entities");
-        for (auto it = nested.rbegin(); it != nested.rend(); ++it) todo.emplace_back(&*it, depth + 1);
+// The prefixes of a network (the cidr0 extension): "192.0.2.0/24".
+void add_cidrs(RdapLines& out, const json& answer) {
+    for (const auto& c : array_of(answer, "cidr0_cidrs")) {
+        std::string prefix = text_of(c, "v4prefix");
+        if (prefix.empty()) prefix = text_of(c, "v6prefix");
+        std::string length = text_of(c, "length");
+        if (!prefix.empty() && !length.empty()) prefix += "/" + length;
+        out.add("CIDR", prefix);
     }
 }
 
-// Remarks or notices: title, description lines, then link targets.
-void add_texts(Lines& out, const json& answer, const char* key, std::string_view label) {
-    for (const auto& item : array_of(answer, key)) {
-        out.add_member(label, item, "title");
-        for (const auto& line : array_of(item, "description")) out.add(label, text_of(line));
-        for (const auto& link : array_of(item, "links")) out.add_member(label, link, "href");
-    }
+// A domain, name server, network or AS number answer, in the documented order.
+void add_object(RdapLines& out, const json& answer, const std::string& kind, RenderCaps caps) {
+    std::string ldh = text_of(answer, "ldhName");
+    out.add(kind == "nameserver" ? "Name Server" : kind == "domain" ? "Domain Name" : "Name", ldh);
+    std::string unicode = text_of(answer, "unicodeName");
+    if (unicode != ldh) out.add("Unicode Name", unicode);
+    out.add("Name", text_of(answer, "name"));
+    out.add("Handle", text_of(answer, "handle"));
+    add_common(out, answer, "", caps);
+    add_nameservers(out, answer);
+    add_addresses(out, answer);
+    add_dnssec(out, answer);
+    for (const auto& f : range_fields) out.add(f.label, text_of(answer, f.member));
+    add_cidrs(out, answer);
+    add_entities(out, answer, 0, caps);
+    add_redacted(out, answer);
+    add_texts(out, answer, "remarks", "Remark", "Redacted");
 }
 
 } // namespace
 
-std::string rdap_render(const json& answer, bool hide_notices) {
-    Lines out;
+void rdap_render(const json& answer, bool hide_notices, const TextSink& write, RenderCaps caps) {
+    RdapLines out(write, caps);
     std::string kind = text_of(answer, "objectClassName");
     if (kind == "entity") {
-        out.add_member("Entity Handle", answer, "handle");
-        add_roles(out, answer);
-        add_vcard(out, answer);
+        add_entity(out, answer, "", caps);
+        add_entities(out, answer, 1, caps);
+        add_redacted(out, answer);
     } else {
-        std::string ldh = text_of(answer, "ldhName");
-        out.add(kind == "nameserver" ? "Name Server" : kind == "domain" ? "Domain Name" : "Name", ldh);
-        std::string unicode = text_of(answer, "unicodeName");
-        if (unicode != ldh) out.add("Unicode Name", unicode);
-        out.add_member("Name", answer, "name");
-        out.add_member("Handle", answer, "handle");
+        add_object(out, answer, kind, caps);
     }
-    for (const auto& s : array_of(answer, "status")) out.add("Status", text_of(s));
-    for (const auto& e : array_of(answer, "events"))
-        out.add(event_label(text_of(e, "eventAction")), text_of(e, "eventDate"));
-    for (const auto& ns : array_of(answer, "nameservers")) out.add_member("Name Server", ns, "ldhName");
-    if (const json* dns = member(answer, "secureDNS")) {
-        const json* signed_ = member(*dns, "delegationSigned");
-        if (signed_ != nullptr && signed_->is_boolean())
-            out.add("DNSSEC", signed_->get<bool>() ? "signed" : "unsigned");
-    }
-    out.add_member("Start Address", answer, "startAddress");
-    out.add_member("End Address", answer, "endAddress");
-    out.add_member("IP Version", answer, "ipVersion");
-    out.add_member("Start Autnum", answer, "startAutnum");
-    out.add_member("End Autnum", answer, "endAutnum");
-    out.add_member("Type", answer, "type");
-    out.add_member("Country", answer, "country");
-    out.add_member("Parent Handle", answer, "parentHandle");
-    add_entities(out, answer);
-    if (!hide_notices) {
-        add_texts(out, answer, "remarks", "Remark");
-        add_texts(out, answer, "notices", "Notice");
-    }
-    return out.take();
+    if (!hide_notices) add_texts(out, answer, "notices", "Notice", "Notice");
+    out.finish();
+}
+
+std::string rdap_render(const json& answer, bool hide_notices, RenderCaps caps) {
+    std::string text;
+    rdap_render(
+        answer, hide_notices, [&text](std::string_view part) { text += part; }, caps);
+    return text;
 }
 
 } // namespace whois

@@ -165,7 +165,7 @@ REGISTRY_TEXT = (b"Domain Name: EXAMPLE.TEST\nHandle: 1_DOMAIN_TEST\nStatus: cli
                  b"Registration: 1995-08-14T04:00:00Z\nExpiration: 2030-08-13T04:00:00Z\n"
                  b"Name Server: A.NS.TEST\nDNSSEC: signed\n"
                  b"Entity Handle: 376\nEntity Roles: registrar\nEntity Name: Example Registrar\n")
-REGISTRY_NOTICE = b"Notice: Terms of Use\nNotice: Service subject to terms.\n"
+REGISTRY_NOTICE = b"Notice: Terms of Use\n        Service subject to terms.\n"
 REFERRAL = b"\n\nFound a referral to {http}/rar/domain/EXAMPLE.TEST.\n\n"
 REGISTRAR_TEXT = (b"Domain Name: example.test\nEntity Roles: registrant\nEntity Organization: Example Org\n"
                   b"Entity Email: owner@example.test\n")
@@ -176,6 +176,18 @@ NETWORK = {"objectClassName": "ip network", "handle": "NET-192-0-2-0-1", "name":
            "startAddress": "192.0.2.0", "endAddress": "192.0.2.255", "ipVersion": "v4", "country": "ZZ",
            "entities": [{"handle": "ABUSE1-TEST", "roles": ["abuse"],
                          "vcardArray": ["vcard", [["tel", {"type": ["voice"]}, "uri", "tel:+1.5550100"]]]}]}
+REDACTED = {
+    "objectClassName": "domain", "ldhName": "example.test",
+    "entities": [{"handle": "R1", "roles": ["registrant"],
+                  "vcardArray": ["vcard", [["fn", {}, "text", ""], ["adr", {}, "text", ["", "", "", "", "QC", "", "CA"]]]],
+                  "remarks": [{"title": "REDACTED FOR PRIVACY",
+                               "description": ["Some of the data in this object has been removed."]}]}],
+    "redacted": [{"name": {"description": "Registrant Name"}, "method": "emptyValue",
+                  "reason": {"description": "Server policy"}},
+                 {"name": {"description": "Registrant Email"}, "method": "removal",
+                  "reason": {"description": "Server policy"}}],
+    "notices": [{"title": "Terms of Use"}],
+}
 AUTNUM = {"objectClassName": "autnum", "handle": "AS64496", "name": "EXAMPLE-AS",
           "startAutnum": 64496, "endAutnum": 64511}
 ENTITY = {"objectClassName": "entity", "handle": "XYZ1-TEST", "roles": ["technical"],
@@ -207,10 +219,17 @@ ROWS = [
          "/rar/domain/EXAMPLE.TEST": rdap(REGISTRAR)},
         stdout=REGISTRY_TEXT + REGISTRY_NOTICE + REFERRAL + REGISTRAR_TEXT + REGISTRAR_REMARK,
         requests=["/boot/dns.json", "/reg/domain/example.test", "/rar/domain/EXAMPLE.TEST"]),
-    Row("-H hides notices and remarks; WHOIS_RDAP turns RDAP on", ["-H", "Example.Test."],
+    Row("-H hides notices and keeps remarks; WHOIS_RDAP turns RDAP on", ["-H", "Example.Test."],
         {"/boot/dns.json": DNS, "/reg/domain/example.test": rdap(DOMAIN),
          "/rar/domain/EXAMPLE.TEST": rdap(REGISTRAR)},
-        env={"WHOIS_RDAP": ""}, stdout=REGISTRY_TEXT + REFERRAL + REGISTRAR_TEXT),
+        env={"WHOIS_RDAP": ""}, stdout=REGISTRY_TEXT + REFERRAL + REGISTRAR_TEXT + REGISTRAR_REMARK),
+    Row("redacted contacts: each withheld field on a line", ["--rdap", "-H", "-h", "{http}/", "example.test"],
+        {"/domain/example.test": rdap(REDACTED)},
+        stdout=b"Domain Name: example.test\nEntity Handle: R1\nEntity Roles: registrant\n"
+               b"Entity Address: QC, CA\nEntity Redacted: REDACTED FOR PRIVACY\n"
+               b"                 Some of the data in this object has been removed.\n"
+               b"Redacted: Registrant Name (emptyValue, Server policy)\n"
+               b"Redacted: Registrant Email (removal, Server policy)\n"),
     Row("a self-link is not followed", ["--rdap", "example.test"],
         {"/boot/dns.json": DNS,
          "/reg/domain/example.test": rdap(dict(DOMAIN, links=[link("related", "{http}/reg/domain/example.test")]))},
@@ -229,7 +248,7 @@ ROWS = [
          "/rir/ip/192.0.2.1": rdap(NETWORK)},
         stdout=b"Name: TEST-NET-1\nHandle: NET-192-0-2-0-1\nStart Address: 192.0.2.0\n"
                b"End Address: 192.0.2.255\nIP Version: v4\nCountry: ZZ\n"
-               b"Entity Handle: ABUSE1-TEST\nEntity Roles: abuse\nEntity Phone: +1.5550100\n"),
+               b"Entity Handle: ABUSE1-TEST\nEntity Roles: abuse\nAbuse Phone: +1.5550100\n"),
     Row("IPv6 network", ["--rdap", "2001:db8::/48"],
         {"/boot/ipv6.json": bootstrap([["2001:db8::/32"], ["{http}/v6"]]),
          "/v6/ip/2001:db8::/48": rdap(dict(NETWORK, ipVersion="v6", startAddress="2001:db8::",
@@ -352,6 +371,73 @@ class RdapRows(unittest.TestCase):
 for _row in ROWS:
     setattr(RdapRows, "test_" + re.sub(r"\W+", "_", _row.name).strip("_"),
             lambda self, r=_row: self.run_row(r))
+
+
+def uses_sanitizers() -> bool:
+    """ASan's shadow memory makes resident sizes meaningless."""
+    with open(shutil.which(harness.whois_command()[0]) or harness.whois_command()[0], "rb") as f:
+        return b"__asan_init" in f.read()
+
+
+class HostileAnswers(unittest.TestCase):
+    """Answers made to exhaust the program: the text stays under its cap, the
+    memory under 64 MiB, and an answer over the size limit is refused."""
+
+    PEAK_LIMIT_KIB = 64 * 1024
+    TIME = "/usr/bin/time"  # GNU time: the peak of the program alone
+
+    def lookup(self, body: bytes):
+        """The run's output, errors, status and peak resident size in KiB
+        (None where it cannot be measured)."""
+        srv = HttpServer({"/ip/192.0.2.1": Reply(body, headers={"Content-Type": RDAP_TYPE})})
+        measure = not harness.under_wine() and not uses_sanitizers() and os.access(self.TIME, os.X_OK)
+        with tempfile.NamedTemporaryFile() as peak:
+            cmd = [self.TIME, "-f", "%M", "-o", peak.name] if measure else []
+            try:
+                proc = subprocess.run(cmd + harness.whois_command() + ["--rdap", "-h", srv.origin + "/", "192.0.2.1"],
+                                      env=harness.base_env({}), stdin=subprocess.DEVNULL, capture_output=True,
+                                      timeout=60)
+            finally:
+                srv.stop()
+            kib = int(peak.read().split()[-1]) if measure else None
+        return proc.stdout, proc.stderr, proc.returncode, kib
+
+    def assert_peak_bounded(self, kib):
+        if kib is not None:
+            self.assertLess(kib, self.PEAK_LIMIT_KIB)
+
+    def test_long_multi_line_values(self):
+        # About 1.4 MB: a label of 100 kB, values of 100,000 lines, and more
+        # fields than the text cap lets through.
+        body = json.dumps({"objectClassName": "domain", "events": [
+            {"eventAction": "x" * 100_000, "eventDate": "ab\n" * 100_000}],
+            "status": ["s" * 40] * 14_000,
+            "remarks": [{"title": "t", "description": ["l\n" * 25_000] * 4}]}).encode()
+        self.assertGreater(len(body), 1_000_000)
+        out, err, status, kib = self.lookup(body)
+        self.assertEqual((0, b""), (status, err))
+        self.assertLess(len(out), (1 << 20) + 100)
+        # The event's label once, its value's other lines indented under it.
+        labelled = [line for line in out.split(b"\n") if line.startswith(b"X")]
+        self.assertEqual(1, len(labelled))
+        self.assertTrue(labelled[0].startswith(b"Xxxx") and labelled[0].endswith(b": ab"), labelled[0][-20:])
+        self.assertIn(b"\n" + b" " * 32 + b"ab\n", out)
+        self.assertIn(b"[value cut at 16 KiB]\n", out)
+        self.assertTrue(out.endswith(b"[text cut at 1024 KiB: the rest of this answer is not shown]\n"), out[-100:])
+        self.assert_peak_bounded(kib)
+
+    def test_many_small_values(self):
+        body = b'{"objectClassName":"domain","status":[' + b",".join([b"{}"] * 1_300_000) + b"]}"
+        out, err, status, kib = self.lookup(body)
+        self.assertEqual((2, b""), (status, out))
+        self.assertRegex(err, rb"/ip/192\.0\.2\.1: the answer holds too many values to show \(more than 32 MiB "
+                              rb"once read\)\.\n\Z")
+        self.assert_peak_bounded(kib)
+
+    def test_over_the_size_limit(self):
+        out, err, status, _ = self.lookup(b'{"handle":"' + b"x" * (4 << 20) + b'"}')
+        self.assertEqual((2, b""), (status, out))
+        self.assertRegex(err, rb"/ip/192\.0\.2\.1: answer larger than 4 MiB\.\n\Z")
 
 
 class BootstrapCache(unittest.TestCase):

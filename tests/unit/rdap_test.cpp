@@ -161,18 +161,18 @@ TEST(RdapRender, LabelsInAStableOrder) {
                                                         "Entity Handle: 292\n"
                                                         "Entity Roles: registrar, sponsor\n"
                                                         "Entity Name: Registrar\n"
-                                                        "Entity Name: Inc.\n"
+                                                        "             Inc.\n"
                                                         "Entity Organization: Example, Unit\n"
                                                         "Entity Email: a@r.test\n"
                                                         "Entity Phone: +1.5550100\n"
                                                         "Entity Fax: +1.5550199\n"
-                                                        "Entity Roles: abuse\n"
-                                                        "Entity Email: abuse@r.test\n"
+                                                        "  Entity Roles: abuse\n"
+                                                        "  Abuse Email: abuse@r.test\n"
                                                         "Remark: a remark\n"
                                                         "Notice: Terms\n"
-                                                        "Notice: one^Gbell\n"
-                                                        "Notice: two\n"
-                                                        "Notice: https://t.test/tos\n");
+                                                        "        one^Gbell\n"
+                                                        "        two\n"
+                                                        "        https://t.test/tos\n");
 }
 
 TEST(RdapRender, NetworksNumbersEntitiesAndHiding) {
@@ -187,7 +187,7 @@ TEST(RdapRender, NetworksNumbersEntitiesAndHiding) {
             "remarks":[{"title":"R"}],"notices":[{"title":"N"}]})",
          true,
          "Name: TEST-NET-1\nHandle: NET-192-0-2-0-1\nStart Address: 192.0.2.0\nEnd Address: 192.0.2.255\n"
-         "IP Version: v4\nType: ASSIGNMENT\nCountry: ZZ\nParent Handle: NET-192-0-0-0-0\n"},
+         "IP Version: v4\nType: ASSIGNMENT\nCountry: ZZ\nParent Handle: NET-192-0-0-0-0\nRemark: R\n"},
         {R"({"objectClassName":"autnum","handle":"AS64496","startAutnum":64496,"endAutnum":64511,"name":"DOC"})",
          false, "Name: DOC\nHandle: AS64496\nStart Autnum: 64496\nEnd Autnum: 64511\n"},
         {R"({"objectClassName":"entity","handle":"X1-TEST","roles":["technical"],"status":["active"],
