@@ -1,6 +1,8 @@
-// Fatal errors: a message on standard error and exit status 2.
+// Fatal errors: a message on standard error and exit status 2. Every layer
+// above the port ends a run through these, so the wording stays in one place.
 #pragma once
 
+#include <chrono>
 #include <string_view>
 
 namespace whois {
@@ -11,5 +13,14 @@ namespace whois {
 // Prints the message, ": ", the reason of the last failed system call and
 // a line feed.
 [[noreturn]] void err_sys(std::string_view message);
+
+// Prints "WHERE: WHAT." (a URL or file and what went wrong with it).
+[[noreturn]] void err_quit_at(std::string_view where, std::string_view what);
+
+// Ends the run for an answer that stayed silent past the idle limit.
+[[noreturn]] void err_idle(std::chrono::milliseconds idle);
+
+// Ends the run for a lookup that would follow more referrals than allowed.
+[[noreturn]] void err_referrals(int limit);
 
 } // namespace whois

@@ -207,7 +207,8 @@ int run(const std::vector<std::string>& args) {
         // ASCII form, as bootstrap keys are.
         std::string rdap_name = opts.server ? normalize_domain(object) : object;
         if (!make_ascii_object(rdap_name)) return idn_error_status;
-        if (std::optional<int> status = rdap_lookup(rdap_name, opts.server, opts.json_output)) return *status;
+        rdap_outcome outcome = rdap_lookup(rdap_name, opts.server, opts.json_output);
+        if (!outcome.use_port43) return outcome.status;
     }
 
     port::sock_startup();

@@ -1,5 +1,6 @@
 // What both HTTP backends share: redirects, relative locations, reason words.
 #include "http.h"
+#include "http_backend.h"
 
 #include <array>
 #include <utility>
@@ -82,7 +83,7 @@ std::optional<HttpResponse> http_fetch(const std::string& url, const HttpSetting
     std::string current = url;
     std::vector<std::string> seen{current};
     for (int redirects = 0;; ++redirects) {
-        std::optional<HttpResponse> r = http_get_once(current, settings, error);
+        std::optional<HttpResponse> r = backend::http_get_once(current, settings, error);
         if (!r) return r;
         r->url = current;
         if (!is_redirect(r->status) || r->location.empty()) return r;

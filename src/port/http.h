@@ -43,10 +43,6 @@ inline constexpr std::size_t http_max_body = 32u << 20;
 std::optional<HttpResponse> http_fetch(const std::string& url, const HttpSettings& settings,
                                        std::string& error);
 
-// One GET, redirects not followed (the backend's part of http_fetch).
-std::optional<HttpResponse> http_get_once(const std::string& url, const HttpSettings& settings,
-                                          std::string& error);
-
 // The target of a Location header, resolved against the URL it came from.
 std::string resolve_url(std::string_view base, std::string_view location);
 

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "http.h"
+#include "http_backend.h"
 #include "library.h"
 #include "port.h"
 
@@ -130,8 +130,8 @@ struct SlistDeleter {
 
 } // namespace
 
-std::optional<HttpResponse> http_get_once(const std::string& url, const HttpSettings& settings,
-                                          std::string& error) {
+std::optional<HttpResponse> backend::http_get_once(const std::string& url, const HttpSettings& settings,
+                                                   std::string& error) {
     const Curl* api = load_curl(error);
     if (api == nullptr) return std::nullopt;
     std::unique_ptr<CURL, EasyDeleter> curl(api->easy_init(), EasyDeleter{api});

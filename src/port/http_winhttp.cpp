@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "http.h"
+#include "http_backend.h"
 #include "port.h"
 #include "win32_text.h"
 
@@ -73,8 +73,8 @@ DWORD limit(std::chrono::milliseconds ms) { return static_cast<DWORD>(ms.count()
 
 } // namespace
 
-std::optional<HttpResponse> http_get_once(const std::string& url, const HttpSettings& settings,
-                                          std::string& error) {
+std::optional<HttpResponse> backend::http_get_once(const std::string& url, const HttpSettings& settings,
+                                                   std::string& error) {
     std::wstring wide_url = win32::wide_from_utf8(url);
     URL_COMPONENTS parts{};
     parts.dwStructSize = sizeof(parts);

@@ -12,6 +12,7 @@
 #include "port/port.h"
 #include "rdap_bootstrap.h"
 #include "rdap_render.h"
+#include "referral_chain.h"
 #include "base/text.h"
 #include "settings.h"
 
@@ -50,15 +51,6 @@ port::HttpSettings http_settings(std::string_view accept) {
     s.accept = accept;
     if (std::optional<std::string> ca = port::get_env("WHOIS_RDAP_CA_FILE")) s.ca_file = *ca;
     return s;
-}
-
-// Ends the run with "WHERE: WHAT."
-[[noreturn]] void fail(std::string_view where, std::string_view what) {
-    std::string message(where);
-    message += ": ";
-    message += what;
-    message += '.';
-    err_quit(message);
 }
 
 std::string status_text(const port::HttpResponse& r) {
@@ -139,8 +131,8 @@ std::string bootstrap_text(std::string_view file) {
     verbose("Fetching the bootstrap file " + url + ".\n");
     std::string error;
     std::optional<port::HttpResponse> r = port::http_fetch(url, http_settings("application/json"), error);
-    if (!r) fail("Cannot fetch " + url, error);
-    if (r->status != 200) fail("Cannot fetch " + url, status_text(*r));
+    if (!r) err_quit_at("Cannot fetch " + url, error);
+    if (r->status != 200) err_quit_at("Cannot fetch " + url, status_text(*r));
     if (!json::accept(r->body)) err_quit("The bootstrap file " + url + " is not valid JSON.");
     std::int64_t lifetime = cache_lifetime(*r, now);
     if (path && lifetime > 0) write_cache(*path, r->body, now + lifetime);
@@ -182,24 +174,26 @@ void read_links(const json& answer, std::vector<std::string>& self, std::string&
                 seconds ? "; retry after " + r.retry_after + " seconds" : "; retry after " + r.retry_after;
         }
     }
-    fail(url, message);
+    err_quit_at(url, message);
 }
 
 int show_answers(std::string url, std::string_view object, bool is_domain, bool json_output) {
     std::vector<std::string> visited;
+    referral_chain referrals;
     bool hide = hide_discl != HIDE_OFF;
     for (int hop = 0;; ++hop) {
         verbose("Query URL: " + url + "\n\n");
         std::string error;
         std::optional<port::HttpResponse> r = port::http_fetch(url, http_settings(rdap_media_type), error);
-        if (!r) fail(url, error);
+        if (!r) err_quit_at(url, error);
         if (r->status == 404 && hop == 0) {
             port::err_write("No match for " + std::string(object) + ".\n");
             return 1;
         }
         if (r->status < 200 || r->status > 299) answer_failed(url, *r);
         json answer = json::parse(r->body, nullptr, false);
-        if (answer.is_discarded() || !answer.is_object()) fail(url, "the answer is not an RDAP JSON object");
+        if (answer.is_discarded() || !answer.is_object())
+            err_quit_at(url, "the answer is not an RDAP JSON object");
 
         if (json_output) {
             port::out_write(r->body);
@@ -214,14 +208,8 @@ int show_answers(std::string url, std::string_view object, bool is_domain, bool 
         if (!is_domain || related.empty() ||
             std::find(visited.begin(), visited.end(), related) != visited.end())
             return 0;
-        if (hop + 1 > limits::max_referrals) {
-            err_quit("Too many referrals: giving up after " + std::to_string(limits::max_referrals) + ".");
-        }
-        if (json_output) {
-            if (!r->body.empty() && r->body.back() != '\n') port::out_write("\n");
-        } else {
-            port::out_write("\n\nFound a referral to " + related + ".\n\n");
-        }
+        referrals.follow(related, !json_output);
+        if (json_output && !r->body.empty() && r->body.back() != '\n') port::out_write("\n");
         url = std::move(related);
     }
 }
@@ -274,19 +262,19 @@ std::int64_t cache_lifetime(const port::HttpResponse& r, std::int64_t now) {
     return std::clamp<std::int64_t>(lifetime, 0, max_cache_seconds);
 }
 
-std::optional<int> rdap_lookup(std::string_view object, const std::optional<std::string>& server,
-                               bool json_output) {
+rdap_outcome rdap_lookup(std::string_view object, const std::optional<std::string>& server,
+                         bool json_output) {
     bool named_base = server && is_url(*server);
     rdap_object o = rdap_classify(object);
     std::string base;
     if (server && !named_base) {
         verbose("The server given is not an RDAP URL: using port 43.\n");
-        return std::nullopt;
+        return rdap_outcome::port43();
     }
     if (o.kind == rdap_kind::none) {
         if (named_base) err_quit("Cannot look up \"" + std::string(object) + "\" over RDAP.");
         verbose("No RDAP service is known for this object: using port 43.\n");
-        return std::nullopt;
+        return rdap_outcome::port43();
     }
     if (named_base) {
         base = with_slash(*server);
@@ -296,12 +284,12 @@ std::optional<int> rdap_lookup(std::string_view object, const std::optional<std:
         if (!found) err_quit("The bootstrap file " + file + " is not an RDAP bootstrap registry.");
         if (found->empty()) {
             verbose("No RDAP service is known for this object: using port 43.\n");
-            return std::nullopt;
+            return rdap_outcome::port43();
         }
         base = std::move(*found);
     }
     verbose("Using RDAP server " + base + ".\n");
-    return show_answers(base + o.path, object, o.kind == rdap_kind::domain, json_output);
+    return rdap_outcome::ended(show_answers(base + o.path, object, o.kind == rdap_kind::domain, json_output));
 }
 
 } // namespace whois

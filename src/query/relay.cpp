@@ -15,12 +15,6 @@
 
 namespace whois {
 
-void err_idle(std::chrono::milliseconds idle) {
-    std::string wait = idle.count() % 1000 == 0 ? std::to_string(idle.count() / 1000) + " seconds"
-                                                : std::to_string(idle.count()) + " milliseconds";
-    err_quit("Timed out: the server sent nothing for " + wait + ".");
-}
-
 namespace {
 
 // The longest piece of a line that the relay takes at a time.
