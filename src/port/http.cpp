@@ -1,6 +1,7 @@
-// What both HTTP backends share: redirects, relative locations, reason words.
+// What both HTTP backends share: redirects and reason words.
 #include "http.h"
 #include "http_backend.h"
+#include "url.h"
 
 #include <array>
 #include <utility>
@@ -45,37 +46,12 @@ bool is_redirect(int status) {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
-// Scheme and authority of an absolute URL ("https://host:port"), or "".
-std::string_view origin(std::string_view url) {
-    std::size_t scheme_end = url.find("://");
-    if (scheme_end == std::string_view::npos) return {};
-    std::size_t path = url.find_first_of("/?#", scheme_end + 3);
-    return url.substr(0, path == std::string_view::npos ? url.size() : path);
-}
-
 } // namespace
 
 std::string_view http_reason(int status) {
     for (const auto& [code, text] : reasons)
         if (code == status) return text;
     return {};
-}
-
-std::string resolve_url(std::string_view base, std::string_view location) {
-    if (location.find("://") != std::string_view::npos &&
-        location.find("://") < location.find_first_of("/?#"))
-        return std::string(location);
-    std::string_view root = origin(base);
-    if (location.substr(0, 2) == "//")
-        return std::string(base.substr(0, base.find("://") + 1)) + std::string(location);
-    if (!location.empty() && location.front() == '/') return std::string(root) + std::string(location);
-    // Relative to the base's directory: drop its query and last segment.
-    std::string_view rest = base.substr(root.size());
-    rest = rest.substr(0, rest.find_first_of("?#"));
-    std::size_t slash = rest.rfind('/');
-    std::string dir(root);
-    dir += slash == std::string_view::npos ? std::string_view("/") : rest.substr(0, slash + 1);
-    return dir + std::string(location);
 }
 
 std::optional<HttpResponse> http_fetch(const std::string& url, const HttpSettings& settings,
@@ -92,8 +68,8 @@ std::optional<HttpResponse> http_fetch(const std::string& url, const HttpSetting
             return std::nullopt;
         }
         std::string next = resolve_url(current, r->location);
-        bool secure = current.rfind("https://", 0) == 0;
-        if (next.rfind("https://", 0) != 0 && (secure || next.rfind("http://", 0) != 0)) {
+        // Never from https down to http, and never to another scheme.
+        if (!is_http_url(next) || (url_scheme(next) == "http" && url_scheme(current) == "https")) {
             error = "redirect to " + next + " refused";
             return std::nullopt;
         }

@@ -43,9 +43,6 @@ inline constexpr std::size_t http_max_body = 32u << 20;
 std::optional<HttpResponse> http_fetch(const std::string& url, const HttpSettings& settings,
                                        std::string& error);
 
-// The target of a Location header, resolved against the URL it came from.
-std::string resolve_url(std::string_view base, std::string_view location);
-
 // The user's cache folder (%LOCALAPPDATA% on Windows, $XDG_CACHE_HOME or
 // ~/.cache elsewhere) in UTF-8, or nothing when there is none.
 std::optional<std::string> user_cache_dir();

@@ -10,6 +10,7 @@
 
 #include "base/errors.h"
 #include "port/port.h"
+#include "port/url.h"
 #include "rdap_bootstrap.h"
 #include "rdap_render.h"
 #include "referral_chain.h"
@@ -36,8 +37,6 @@ std::int64_t now_seconds() {
 void verbose(std::string_view text) {
     if (verb != 0) port::out_write(text);
 }
-
-bool is_url(std::string_view s) { return s.rfind("https://", 0) == 0 || s.rfind("http://", 0) == 0; }
 
 std::string with_slash(std::string url) {
     if (url.empty() || url.back() != '/') url += '/';
@@ -146,6 +145,9 @@ std::string link_text(const json& link, const char* key) {
     return it != link.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
+// A link's target as a comparable URL: scheme in lower case, no fragment.
+std::string link_url(std::string_view href) { return port::resolve_url(href, ""); }
+
 // The answer's own address and the registrar's record it links to.
 void read_links(const json& answer, std::vector<std::string>& self, std::string& related) {
     auto links = answer.find("links");
@@ -154,27 +156,91 @@ void read_links(const json& answer, std::vector<std::string>& self, std::string&
         if (!link.is_object()) continue;
         std::string rel = link_text(link, "rel");
         std::string href = link_text(link, "href");
-        if (href.empty()) continue;
+        if (!port::is_http_url(href)) continue;
         if (rel == "self") {
-            self.push_back(href);
-        } else if (rel == "related" && related.empty() && is_url(href) &&
+            self.push_back(link_url(href));
+        } else if (rel == "related" && related.empty() &&
                    equal_ascii_folded(link_text(link, "type"), rdap_media_type)) {
-            related = href;
+            related = link_url(href);
         }
     }
 }
 
-[[noreturn]] void answer_failed(const std::string& url, const port::HttpResponse& r) {
-    std::string message = status_text(r);
-    if (r.status == 429) {
-        message += ": rate limited by the server";
-        if (!r.retry_after.empty()) {
-            bool seconds = std::all_of(r.retry_after.begin(), r.retry_after.end(), isasciidigit);
-            message +=
-                seconds ? "; retry after " + r.retry_after + " seconds" : "; retry after " + r.retry_after;
+// The answer as JSON, discarded when it is none. Bytes that are not UTF-8
+// read as U+FFFD: nlohmann's reader refuses them, but its writer can
+// replace them, so the body goes once through the writer as one string.
+json parse_answer(const std::string& body) {
+    json answer = json::parse(body, nullptr, false);
+    if (!answer.is_discarded()) return answer;
+    std::string quoted = json(body).dump(-1, ' ', false, json::error_handler_t::replace);
+    json repaired = json::parse(quoted, nullptr, false);
+    if (repaired.is_discarded() || !repaired.is_string() || repaired.get_ref<const std::string&>() == body)
+        return answer;
+    return json::parse(repaired.get_ref<const std::string&>(), nullptr, false);
+}
+
+// The server's own words in an error answer (RFC 9083 section 6): " The
+// server says: TITLE: DESCRIPTION (error code N)", or "" when it has none.
+// The code is shown only where it differs from the HTTP status.
+std::string server_words(const json& answer, int status) {
+    if (!answer.is_object()) return {};
+    std::string words = link_text(answer, "title");
+    std::string description; // its lines, one after the other
+    if (auto d = answer.find("description"); d != answer.end() && d->is_array()) {
+        for (const auto& line : *d) {
+            if (!line.is_string() || line.get_ref<const std::string&>().empty()) continue;
+            description += (description.empty() ? "" : " ") + line.get<std::string>();
         }
     }
-    err_quit_at(url, message);
+    if (!words.empty() && !description.empty()) words += ": ";
+    words += description;
+    std::string code;
+    if (auto c = answer.find("errorCode"); c != answer.end()) {
+        code =
+            c->is_number_integer() ? std::to_string(c->get<std::int64_t>()) : link_text(answer, "errorCode");
+        if (code == std::to_string(status)) code.clear();
+    }
+    while (!words.empty() && (words.back() == '.' || words.back() == ' ')) words.pop_back();
+    if (!code.empty()) words += words.empty() ? "error code " + code : " (error code " + code + ")";
+    return words.empty() ? words : ". The server says: " + words;
+}
+
+// "; retry after ..." for a Retry-After header: its seconds or its date.
+std::string retry_text(const std::string& retry_after) {
+    if (retry_after.empty()) return {};
+    bool seconds = std::all_of(retry_after.begin(), retry_after.end(), isasciidigit);
+    return "; retry after " + retry_after + (seconds ? " seconds" : "");
+}
+
+// An answer whose status is no success: with --json its JSON goes to
+// standard output first. The first answer's 404 means no such object
+// (status 1); anything else ends the run with status 2.
+int answer_failed(const std::string& url, const port::HttpResponse& r, std::string_view object, bool first,
+                  bool json_output) {
+    json answer = parse_answer(r.body);
+    if (json_output && !answer.is_discarded()) port::out_write(r.body);
+    std::string words = server_words(answer, r.status);
+    if (r.status == 404 && first) {
+        port::err_write("No match for " + std::string(object) + words + ".\n");
+        return 1;
+    }
+    std::string message = status_text(r);
+    if (r.status == 429) message += ": rate limited by the server";
+    if (r.status == 429 || r.status == 503) message += retry_text(r.retry_after);
+    err_quit_at(url, message + words);
+}
+
+// The registrar's answer to ask next, or "" when there is none to follow.
+// An answer that came over https never leads on over plain http.
+std::string next_answer(const json& answer, std::vector<std::string>& visited, const std::string& came_from) {
+    std::string related;
+    read_links(answer, visited, related);
+    if (related.empty() || std::find(visited.begin(), visited.end(), related) != visited.end()) return {};
+    if (port::url_scheme(came_from) == "https" && port::url_scheme(related) != "https") {
+        port::err_write("Not following the referral to " + related + ": it is not https.\n");
+        return {};
+    }
+    return related;
 }
 
 int show_answers(std::string url, std::string_view object, bool is_domain, bool json_output) {
@@ -186,28 +252,16 @@ int show_answers(std::string url, std::string_view object, bool is_domain, bool 
         std::string error;
         std::optional<port::HttpResponse> r = port::http_fetch(url, http_settings(rdap_media_type), error);
         if (!r) err_quit_at(url, error);
-        if (r->status == 404 && hop == 0) {
-            port::err_write("No match for " + std::string(object) + ".\n");
-            return 1;
-        }
-        if (r->status < 200 || r->status > 299) answer_failed(url, *r);
-        json answer = json::parse(r->body, nullptr, false);
+        if (r->status < 200 || r->status > 299) return answer_failed(url, *r, object, hop == 0, json_output);
+        json answer = parse_answer(r->body);
         if (answer.is_discarded() || !answer.is_object())
             err_quit_at(url, "the answer is not an RDAP JSON object");
+        port::out_write(json_output ? r->body : rdap_render(answer, hide));
 
-        if (json_output) {
-            port::out_write(r->body);
-        } else {
-            port::out_write(rdap_render(answer, hide));
-        }
-
-        visited.push_back(url);
-        visited.push_back(r->url);
-        std::string related;
-        read_links(answer, visited, related);
-        if (!is_domain || related.empty() ||
-            std::find(visited.begin(), visited.end(), related) != visited.end())
-            return 0;
+        visited.push_back(link_url(url));
+        visited.push_back(link_url(r->url));
+        std::string related = is_domain ? next_answer(answer, visited, r->url) : std::string();
+        if (related.empty()) return 0;
         referrals.follow(related, !json_output);
         if (json_output && !r->body.empty() && r->body.back() != '\n') port::out_write("\n");
         url = std::move(related);
@@ -264,7 +318,7 @@ std::int64_t cache_lifetime(const port::HttpResponse& r, std::int64_t now) {
 
 rdap_outcome rdap_lookup(std::string_view object, const std::optional<std::string>& server,
                          bool json_output) {
-    bool named_base = server && is_url(*server);
+    bool named_base = server && port::is_http_url(*server);
     rdap_object o = rdap_classify(object);
     std::string base;
     if (server && !named_base) {
@@ -277,7 +331,7 @@ rdap_outcome rdap_lookup(std::string_view object, const std::optional<std::strin
         return rdap_outcome::port43();
     }
     if (named_base) {
-        base = with_slash(*server);
+        base = with_slash(port::resolve_url(*server, ""));
     } else {
         std::string file(bootstrap_file(o.kind));
         std::optional<std::string> found = bootstrap_service(bootstrap_text(file), o);
