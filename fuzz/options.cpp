@@ -32,7 +32,8 @@ int whois::handle_query(std::string_view designator, const std::optional<std::st
 // The same for the RDAP lookup, which would otherwise fetch bootstrap files
 // from the Internet. Nothing found: the run goes on to the dispatcher.
 whois::rdap_outcome whois::rdap_lookup(std::string_view object, const std::optional<std::string>& server,
-                                       bool json_output) {
+                                       bool json_output, std::string_view unused_options) {
+    (void)unused_options;
     (void)object;
     (void)server;
     (void)json_output;

@@ -316,8 +316,8 @@ std::int64_t cache_lifetime(const port::HttpResponse& r, std::int64_t now) {
     return std::clamp<std::int64_t>(lifetime, 0, max_cache_seconds);
 }
 
-rdap_outcome rdap_lookup(std::string_view object, const std::optional<std::string>& server,
-                         bool json_output) {
+rdap_outcome rdap_lookup(std::string_view object, const std::optional<std::string>& server, bool json_output,
+                         std::string_view unused_options) {
     bool named_base = server && port::is_http_url(*server);
     rdap_object o = rdap_classify(object);
     std::string base;
@@ -343,6 +343,9 @@ rdap_outcome rdap_lookup(std::string_view object, const std::optional<std::strin
         base = std::move(*found);
     }
     verbose("Using RDAP server " + base + ".\n");
+    if (!unused_options.empty())
+        port::err_write("Warning: RDAP lookups do not use these options: " + std::string(unused_options) +
+                        "\n");
     return rdap_outcome::ended(show_answers(base + o.path, object, o.kind == rdap_kind::domain, json_output));
 }
 

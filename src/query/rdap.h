@@ -25,7 +25,10 @@ struct rdap_outcome {
 // an http(s) URL is the base URL; otherwise the bootstrap files choose one.
 // Hands over to port 43, asked as without RDAP, when no RDAP service is
 // known for the object. Other failures end the run with status 2.
-rdap_outcome rdap_lookup(std::string_view object, const std::optional<std::string>& server, bool json_output);
+// unused_options (pass-through options and -p, as typed) are named in a
+// warning on standard error once the lookup goes over RDAP.
+rdap_outcome rdap_lookup(std::string_view object, const std::optional<std::string>& server, bool json_output,
+                         std::string_view unused_options = {});
 
 // Seconds since the epoch of an HTTP date ("Sun, 06 Nov 1994 08:49:37 GMT").
 std::optional<std::int64_t> parse_http_date(std::string_view text);

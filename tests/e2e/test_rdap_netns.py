@@ -341,6 +341,16 @@ ROWS = [
     Row("bytes that are not UTF-8: as received with --json", ["--rdap", "--json", "-h", "{http}/", "H1-TEST"],
         {"/entity/H1-TEST": Reply(LATIN1_BYTES)}, stdout=LATIN1_BYTES),
 
+    # --- options RDAP has no use for ----------------------------------------------------
+    Row("pass-through options and -p are named in one warning",
+        ["--rdap", "-i", "mnt-by", "-B", "-p", "4343", "-h", "{http}/", "as64500"],
+        {"/autnum/64500": rdap(AUTNUM)},
+        stdout=b"Name: EXAMPLE-AS\nHandle: AS64496\nStart Autnum: 64496\nEnd Autnum: 64511\n",
+        stderr=b"Warning: RDAP lookups do not use these options: -i mnt-by -B -p 4343\n"),
+    Row("no warning when the lookup goes to port 43, which uses them", ["--rdap", "-B", "example.de"],
+        {"/boot/dns.json": DNS}, port43={"whois.denic.de": Serve(b"Domain: example.de\n")},
+        stdout=b"Warning: RIPE flags used with a traditional server.\nDomain: example.de\n"),
+
     # --- URLs ---------------------------------------------------------------------------
     Row("a scheme in capitals", ["--rdap", "-h", "{HTTP}/direct", "as64500"],
         {"/direct/autnum/64500": rdap(AUTNUM)},
