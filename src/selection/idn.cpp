@@ -1,4 +1,5 @@
 #include "idn.h"
+#include "idn_rules.h"
 
 #include <idn2.h>
 
@@ -23,6 +24,7 @@ bool is_ascii(std::string_view s) {
 // The libidn2 functions the conversion calls.
 struct Idn2 {
     decltype(&::idn2_to_ascii_8z) to_ascii_8z = nullptr;
+    decltype(&::idn2_to_unicode_8z8z) to_unicode_8z8z = nullptr;
     decltype(&::idn2_strerror) strerror = nullptr;
     decltype(&::idn2_free) free = nullptr;
 };
@@ -30,7 +32,7 @@ struct Idn2 {
 #ifdef _WIN32
 // Linked in statically.
 const Idn2* load_idn2(std::string& /*error*/) {
-    static const Idn2 api{idn2_to_ascii_8z, idn2_strerror, idn2_free};
+    static const Idn2 api{idn2_to_ascii_8z, idn2_to_unicode_8z8z, idn2_strerror, idn2_free};
     return &api;
 }
 #else
@@ -46,6 +48,7 @@ std::optional<Idn2> open_idn2(std::string& why) {
     Idn2 api;
     void* library = port::open_library(idn2_library, why);
     if (library == nullptr || !port::take_function(library, "idn2_to_ascii_8z", api.to_ascii_8z, why) ||
+        !port::take_function(library, "idn2_to_unicode_8z8z", api.to_unicode_8z8z, why) ||
         !port::take_function(library, "idn2_strerror", api.strerror, why) ||
         !port::take_function(library, "idn2_free", api.free, why)) {
         why = std::string("IDN needs libidn2 (") + idn2_library + "): " + why;
@@ -62,6 +65,20 @@ struct FreeIdn2 {
     void operator()(char* p) const { api->free(p); }
 };
 
+// One libidn2 conversion of a NUL-terminated name: the result, or the
+// library's reason in error.
+std::string convert(const Idn2& api, decltype(&::idn2_to_ascii_8z) how, const std::string& name, int flags,
+                    std::string& error) {
+    char* out = nullptr;
+    int rc = how(name.c_str(), &out, flags);
+    std::unique_ptr<char, FreeIdn2> owned(out, FreeIdn2{&api});
+    if (rc != IDN2_OK) {
+        error = api.strerror(rc);
+        return {};
+    }
+    return owned.get(); // a copy: libidn2's buffer goes with owned
+}
+
 } // namespace
 
 IdnResult domain_to_ascii(std::string_view name) {
@@ -69,12 +86,16 @@ IdnResult domain_to_ascii(std::string_view name) {
     std::string error;
     const Idn2* api = load_idn2(error);
     if (api == nullptr) return {{}, error};
-    const std::string input(name); // libidn2 wants a NUL-terminated copy
-    char* out = nullptr;
-    int rc = api->to_ascii_8z(input.c_str(), &out, IDN2_NONTRANSITIONAL | IDN2_NFC_INPUT);
-    std::unique_ptr<char, FreeIdn2> owned(out, FreeIdn2{api});
-    if (rc != IDN2_OK) return {{}, api->strerror(rc)};
-    std::string ascii = owned.get(); // a copy: libidn2's buffer goes with owned
+    // UTS #46 maps the name (case, width, NFC); pure IDNA2008 then checks
+    // what came out, A-labels decoded, which the mapping step lets through
+    // ("≠" is no letter, yet it maps to "xn--1ch").
+    std::string ascii =
+        convert(*api, api->to_ascii_8z, std::string(name), IDN2_NONTRANSITIONAL | IDN2_NFC_INPUT, error);
+    if (error.empty()) convert(*api, api->to_ascii_8z, ascii, IDN2_NO_TR46, error);
+    std::string unicode;
+    if (error.empty()) unicode = convert(*api, api->to_unicode_8z8z, ascii, 0, error);
+    if (error.empty()) error = converted_name_fault(ascii, unicode);
+    if (!error.empty()) return {{}, error};
     return {std::move(ascii), {}};
 }
 
