@@ -3,7 +3,10 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <string_view>
+
+#include "port/port.h"
 
 namespace whois {
 
@@ -19,6 +22,14 @@ namespace whois {
 
 // Ends the run for an answer that stayed silent past the idle limit.
 [[noreturn]] void err_idle(std::chrono::milliseconds idle);
+
+// Ends the run for an answer that came slower than the rule allows.
+[[noreturn]] void err_slow(const port::SpeedRule& rule);
+
+// Ends the run when an answer was cut rather than closed by its server: a
+// failed receive, silence past the idle limit, a trickle below the speed
+// rule. Returns when the server closed it.
+void check_answer_end(const port::Receiver& r);
 
 // Ends the run for a lookup that would follow more referrals than allowed.
 [[noreturn]] void err_referrals(int limit);

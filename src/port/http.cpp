@@ -48,6 +48,17 @@ bool is_redirect(int status) {
 
 } // namespace
 
+std::string backend::timed_out_text(std::chrono::milliseconds limit) {
+    auto seconds = std::chrono::duration_cast<std::chrono::seconds>(limit).count();
+    return "timed out after " + std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");
+}
+
+std::string backend::too_slow_text(const SpeedRule& rule) {
+    auto seconds = std::chrono::duration_cast<std::chrono::seconds>(rule.window).count();
+    return "too slow: fewer than " + std::to_string(rule.min_bytes) + " bytes in " + std::to_string(seconds) +
+           (seconds == 1 ? " second" : " seconds");
+}
+
 std::string_view http_reason(int status) {
     for (const auto& [code, text] : reasons)
         if (code == status) return text;
@@ -58,8 +69,16 @@ std::optional<HttpResponse> http_fetch(const std::string& url, const HttpSetting
                                        std::string& error) {
     std::string current = url;
     std::vector<std::string> seen{current};
+    auto deadline = std::chrono::steady_clock::now() + settings.total_timeout;
+    HttpSettings hop = settings;
     for (int redirects = 0;; ++redirects) {
-        std::optional<HttpResponse> r = backend::http_get_once(current, settings, error);
+        hop.total_timeout =
+            std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (hop.total_timeout.count() <= 0) {
+            error = backend::timed_out_text(settings.total_timeout);
+            return std::nullopt;
+        }
+        std::optional<HttpResponse> r = backend::http_get_once(current, hop, error);
         if (!r) return r;
         r->url = current;
         if (!is_redirect(r->status) || r->location.empty()) return r;

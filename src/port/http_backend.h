@@ -2,6 +2,7 @@
 // code both share in http.cpp, which follows redirects around it.
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -13,5 +14,10 @@ namespace port::backend {
 // comes back (and error says why) when no answer arrived.
 std::optional<HttpResponse> http_get_once(const std::string& url, const HttpSettings& settings,
                                           std::string& error);
+
+// The words of the two time limits, alike on both backends where they
+// state them: "timed out after 300 seconds", "too slow: fewer than ...".
+std::string timed_out_text(std::chrono::milliseconds limit);
+std::string too_slow_text(const SpeedRule& rule);
 
 } // namespace port::backend

@@ -16,6 +16,7 @@
 #include "referral_chain.h"
 #include "base/text.h"
 #include "settings.h"
+#include "time_limits.h"
 
 namespace whois {
 
@@ -47,6 +48,8 @@ port::HttpSettings http_settings(std::string_view accept) {
     port::HttpSettings s;
     s.connect_timeout = limits::connect_timeout;
     s.idle_timeout = limits::idle_timeout;
+    s.low_speed = low_speed_rule();
+    s.total_timeout = rdap_request_limit();
     s.accept = accept;
     if (std::optional<std::string> ca = port::get_env("WHOIS_RDAP_CA_FILE")) s.ca_file = *ca;
     return s;

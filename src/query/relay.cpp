@@ -11,6 +11,7 @@
 
 #include "base/errors.h"
 #include "hide.h"
+#include "time_limits.h"
 #include "base/text.h"
 
 namespace whois {
@@ -137,7 +138,7 @@ std::optional<std::string> do_query(const port::Socket& s, std::string_view quer
     std::optional<std::string> send_error;
     if (port::sock_write(s, query.data(), query.size()) < 0) send_error = port::last_error_text();
 
-    port::Receiver receiver(s, idle);
+    port::Receiver receiver(s, idle, low_speed_rule());
     std::size_t have = 0;
     for (;;) {
         std::size_t n = port::sock_read(receiver, block + have, block_size);
@@ -149,8 +150,7 @@ std::optional<std::string> do_query(const port::Socket& s, std::string_view quer
     }
 
     if (send_error) err_quit("write: " + *send_error);
-    if (receiver.failed) err_sys("read");
-    if (receiver.timed_out) err_idle(idle);
+    check_answer_end(receiver);
     if (st.hide >= 0)
         err_quit("Catastrophic error: disclaimer text has been changed.\nPlease upgrade this program.\n");
     return std::move(st.referral);

@@ -17,12 +17,14 @@ import ssl
 import subprocess
 import tempfile
 import threading
+import time
 import unittest
 
 import harness
 from harness import Serve
 
 ACCEPT_LIMIT = 32
+DEAD = harness.free_port()  # nothing listens here
 RUN_TOKEN = secrets.token_hex(6)
 RDAP_TYPE = "application/rdap+json"
 
@@ -34,6 +36,8 @@ class Reply:
     reason: str = ""
     headers: dict[str, str] = dataclasses.field(default_factory=dict)
     length: int | None = None  # Content-Length to announce, when not the body's
+    chunk: int = 0  # send the whole response in pieces of this size...
+    delay: float = 0.0  # ...this many seconds apart
 
 
 def rdap(obj: dict, headers: dict[str, str] | None = None, **kw) -> Reply:
@@ -112,7 +116,12 @@ class HttpServer:
             out += "Connection: close\r\n"
             for k, v in reply.headers.items():
                 out += f"{k}: {self.fill(v)}\r\n"
-            conn.sendall(out.encode() + b"\r\n" + body)
+            response = out.encode() + b"\r\n" + body
+            step = reply.chunk or len(response)
+            for at in range(0, len(response), step):
+                conn.sendall(response[at:at + step])
+                if reply.delay and at + step < len(response):
+                    time.sleep(reply.delay)
         except (OSError, ssl.SSLError, IndexError):
             pass
         finally:
@@ -309,6 +318,10 @@ ROWS = [
         stderr=b"The bootstrap file {http}/boot/dns.json is not valid JSON.\n", status=2),
     Row("a missing bootstrap file", ["--rdap", "example.test"], {},
         stderr=b"Cannot fetch {http}/boot/dns.json: HTTP 404 Not Found.\n", status=2),
+    Row("a refused connection is told in words, on Windows too", ["--rdap", "-h", f"http://127.0.0.1:{DEAD}/", "as1"],
+        {}, stderr=re.compile(rf"http://127\.0\.0\.1:{DEAD}/autnum/1: (Failed to connect .*Couldn't connect to server|"
+                              rf"A connection with the server could not be established \(WinHTTP error 12029\))\.\n"
+                              .encode()), status=2, requests=[]),
     Row("an object RDAP cannot name, with -h URL", ["--rdap", "-h", "{http}/", "a@b.test"], {},
         stderr=b'Cannot look up "a@b.test" over RDAP.\n', status=2, requests=[]),
 
@@ -366,6 +379,20 @@ ROWS = [
         requests=["/a/b/autnum/64500", "/a/new/64500"]),
     Row("a domain's ? and # are sent encoded", ["--rdap", "-h", "{http}/", "a?b#c.test"], {},
         stdout=b"", stderr=b"No match for a?b#c.test.\n", status=1, requests=["/domain/a%3Fb%23c.test"]),
+
+    # --- time limits, shortened by their settings for tests ---------------------------
+    Row("an answer that trickles in ends the run", ["--rdap", "-h", "{http}/", "as64500"],
+        {"/autnum/64500": Reply(json.dumps(AUTNUM).encode(), chunk=10, delay=0.1)},
+        env={"WHOIS_TEST_LOW_SPEED_SECONDS": "1"}, stdout=b"",
+        stderr=re.compile(rb"{http}/autnum/64500: (Operation too slow\. Less than 1200 bytes/sec|"
+                          rb"too slow: fewer than 1200 bytes in 1 second).*\.\n"), status=2),
+    Row("a steady answer is not cut by the speed rule", ["--rdap", "--json", "-h", "{http}/", "as64500"],
+        {"/autnum/64500": Reply(b" " * 6000 + b"{}", chunk=1500, delay=0.4)},
+        env={"WHOIS_TEST_LOW_SPEED_SECONDS": "1"}, stdout=b" " * 6000 + b"{}"),
+    Row("a request ends at its overall limit", ["--rdap", "--json", "-h", "{http}/", "as64500"],
+        {"/autnum/64500": Reply(b" " * 8000 + b"{}", chunk=400, delay=0.1)},
+        env={"WHOIS_TEST_RDAP_SECONDS": "1"}, stdout=b"",
+        stderr=re.compile(rb"{http}/autnum/64500: .*[Tt]imed out after 1.*\.\n"), status=2),
 
     # --- no RDAP service: port 43 as without --rdap -------------------------------
     Row("no service in the bootstrap: port 43", ["--rdap", "--verbose", "example.de"],
