@@ -65,12 +65,14 @@ struct FreeIdn2 {
     void operator()(char* p) const { api->free(p); }
 };
 
+// Which way a conversion goes.
+enum class to { ascii, unicode };
+
 // One libidn2 conversion of a NUL-terminated name: the result, or the
 // library's reason in error.
-std::string convert(const Idn2& api, decltype(&::idn2_to_ascii_8z) how, const std::string& name, int flags,
-                    std::string& error) {
+std::string convert(const Idn2& api, to form, const std::string& name, int flags, std::string& error) {
     char* out = nullptr;
-    int rc = how(name.c_str(), &out, flags);
+    int rc = (form == to::ascii ? api.to_ascii_8z : api.to_unicode_8z8z)(name.c_str(), &out, flags);
     std::unique_ptr<char, FreeIdn2> owned(out, FreeIdn2{&api});
     if (rc != IDN2_OK) {
         error = api.strerror(rc);
@@ -90,10 +92,10 @@ IdnResult domain_to_ascii(std::string_view name) {
     // what came out, A-labels decoded, which the mapping step lets through
     // ("≠" is no letter, yet it maps to "xn--1ch").
     std::string ascii =
-        convert(*api, api->to_ascii_8z, std::string(name), IDN2_NONTRANSITIONAL | IDN2_NFC_INPUT, error);
-    if (error.empty()) convert(*api, api->to_ascii_8z, ascii, IDN2_NO_TR46, error);
+        convert(*api, to::ascii, std::string(name), IDN2_NONTRANSITIONAL | IDN2_NFC_INPUT, error);
+    if (error.empty()) convert(*api, to::ascii, ascii, IDN2_NO_TR46, error);
     std::string unicode;
-    if (error.empty()) unicode = convert(*api, api->to_unicode_8z8z, ascii, 0, error);
+    if (error.empty()) unicode = convert(*api, to::unicode, ascii, 0, error);
     if (error.empty()) error = converted_name_fault(ascii, unicode);
     if (!error.empty()) return {{}, error};
     return {std::move(ascii), {}};
