@@ -33,12 +33,13 @@ int whois::handle_query(std::string_view designator, const std::optional<std::st
 
 // The same for the RDAP lookup, which would otherwise fetch bootstrap files
 // from the Internet. Nothing found: the run goes on to the dispatcher.
-std::optional<int> whois::rdap_lookup(std::string_view object, const std::optional<std::string>& server,
-                                      bool json_output) {
+whois::rdap_outcome whois::rdap_lookup(std::string_view object, const std::optional<std::string>& server,
+                                       bool json_output, std::string_view unused_options) {
+    (void)unused_options;
     (void)object;
     (void)server;
     (void)json_output;
-    return std::nullopt;
+    return rdap_outcome::port43();
 }
 
 std::optional<std::string> whois::rdap_service(std::string_view object) {

@@ -22,4 +22,37 @@ void err_sys(std::string_view message) {
     port::exit_process(2);
 }
 
+void err_quit_at(std::string_view where, std::string_view what) {
+    std::string message(where);
+    message += ": ";
+    message += what;
+    message += '.';
+    err_quit(message);
+}
+
+std::string duration_text(std::chrono::milliseconds d) {
+    if (d.count() == 1000) return "1 second";
+    return d.count() % 1000 == 0 ? std::to_string(d.count() / 1000) + " seconds"
+                                 : std::to_string(d.count()) + " milliseconds";
+}
+
+void err_idle(std::chrono::milliseconds idle) {
+    err_quit("Timed out: the server sent nothing for " + duration_text(idle) + ".");
+}
+
+void err_slow(const port::SpeedRule& rule) {
+    err_quit("Too slow: the server sent fewer than " + std::to_string(rule.min_bytes) + " bytes in " +
+             duration_text(rule.window) + ".");
+}
+
+void check_answer_end(const port::Receiver& r) {
+    if (r.failed) err_sys("read");
+    if (r.timed_out) err_idle(r.idle_timeout);
+    if (r.too_slow) err_slow(r.speed.rule());
+}
+
+void err_referrals(int limit) {
+    err_quit("Too many referrals: giving up after " + std::to_string(limit) + ".");
+}
+
 } // namespace whois

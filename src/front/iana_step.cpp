@@ -79,7 +79,9 @@ std::optional<int> rdap_instead(const iana_question& q, const std::string& objec
     std::optional<std::string> base = rdap_service(ascii.ascii);
     if (!base) return std::nullopt;
     port::out_write("The registry of " + subject(q) + " answers only over RDAP.\n");
-    return rdap_lookup(ascii.ascii, base, false);
+    rdap_outcome outcome = rdap_lookup(ascii.ascii, base, false);
+    if (outcome.use_port43) return std::nullopt;
+    return outcome.status;
 }
 
 } // namespace

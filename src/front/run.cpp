@@ -198,6 +198,15 @@ bool make_ascii_object(std::string& object, bool trim) {
     return true;
 }
 
+// The options an RDAP lookup has no use for, as typed ("-i mnt-by -p 43"),
+// or "" when there are none.
+std::string options_rdap_ignores(const run_options& opts) {
+    std::string unused = opts.flags;
+    if (opts.port_text) unused += "-p " + *opts.port_text + " ";
+    if (!unused.empty()) unused.pop_back();
+    return unused;
+}
+
 } // namespace
 
 int run(const std::vector<std::string>& args) {
@@ -230,7 +239,9 @@ int run(const std::vector<std::string>& args) {
         // ASCII form, as bootstrap keys are.
         std::string rdap_name = opts.server ? normalize_domain(object) : object;
         if (!make_ascii_object(rdap_name, true)) return idn_error_status;
-        if (std::optional<int> status = rdap_lookup(rdap_name, opts.server, opts.json_output)) return *status;
+        rdap_outcome outcome =
+            rdap_lookup(rdap_name, opts.server, opts.json_output, options_rdap_ignores(opts));
+        if (!outcome.use_port43) return outcome.status;
     }
 
     port::sock_startup();

@@ -1,6 +1,7 @@
 // The parts of the port layer that are the same on every platform: the
 // standard output buffer, receiving and the buffered line reader.
 #include <cstring>
+#include <optional>
 
 #include "backend.h"
 #include "port.h"
@@ -64,6 +65,25 @@ void report_write_error(int error) {
     backend::end_process(2);
 }
 
+// Waits for the answer's next bytes; false, with the reason noted in r,
+// when the answer has ended instead: silent past the idle limit (measured
+// from idle_end) or too slow. Waits are cut short to check the speed rule.
+bool wait_for_bytes(Receiver& r, std::chrono::steady_clock::time_point idle_end) {
+    using std::chrono::milliseconds;
+    auto now = std::chrono::steady_clock::now();
+    milliseconds idle_left = std::chrono::ceil<milliseconds>(idle_end - now);
+    bool readable = idle_left.count() > 0 && backend::wait_readable(r.fd, r.speed.wait_limit(idle_left));
+    if (!readable && std::chrono::steady_clock::now() >= idle_end) {
+        r.timed_out = r.ended = true;
+        return false;
+    }
+    if (!r.speed.note(0)) {
+        r.too_slow = r.ended = true;
+        return false;
+    }
+    return true;
+}
+
 // Refills the reader's buffer; false when the answer has ended.
 bool fill(LineReader& r) {
     std::size_t n = sock_read(r, r.buf, sizeof r.buf);
@@ -123,20 +143,40 @@ void exit_process(int status) {
     backend::end_process(status == 0 && err_lost ? 2 : status);
 }
 
+SpeedWatch::SpeedWatch(SpeedRule rule) : rule_(rule), start_(std::chrono::steady_clock::now()) {}
+
+bool SpeedWatch::note(std::size_t n) {
+    bytes_ += n;
+    auto now = std::chrono::steady_clock::now();
+    if (rule_.min_bytes == 0 || now - start_ < rule_.window) return true;
+    // A wait may end a little after the window: what came with it counts.
+    bool enough = bytes_ >= rule_.min_bytes;
+    start_ = now;
+    bytes_ = 0;
+    return enough;
+}
+
+std::chrono::milliseconds SpeedWatch::wait_limit(std::chrono::milliseconds cap) const {
+    if (rule_.min_bytes == 0) return cap;
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(start_ + rule_.window -
+                                                             std::chrono::steady_clock::now());
+    if (left.count() < 1) left = std::chrono::milliseconds(1);
+    return left < cap ? left : cap;
+}
+
 std::size_t sock_read(Receiver& r, char* buf, std::size_t size) {
     if (r.ended) return 0;
     // Take what has already arrived without waiting; only when nothing has
     // is the output flushed and the idle limit started. A fast answer thus
     // costs one receive per buffer and no wait, and standard output still
     // shows every line before the program waits on the network.
+    std::optional<std::chrono::steady_clock::time_point> idle_end;
     for (;;) {
         long n = backend::receive_now(r.fd, buf, size);
         if (n == backend::nothing_yet) {
             out_flush();
-            if (!backend::wait_readable(r.fd, r.idle_timeout)) {
-                r.timed_out = r.ended = true;
-                return 0;
-            }
+            if (!idle_end) idle_end = std::chrono::steady_clock::now() + r.idle_timeout;
+            if (!wait_for_bytes(r, *idle_end)) return 0;
             continue;
         }
         if (n == backend::receive_failed) r.failed = true;
@@ -144,6 +184,9 @@ std::size_t sock_read(Receiver& r, char* buf, std::size_t size) {
             r.ended = true;
             return 0;
         }
+        // Bytes in hand are delivered even when they come too late; the
+        // answer ends after them.
+        if (!r.speed.note(static_cast<std::size_t>(n))) r.too_slow = r.ended = true;
         return static_cast<std::size_t>(n);
     }
 }

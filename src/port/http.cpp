@@ -1,5 +1,7 @@
-// What both HTTP backends share: redirects, relative locations, reason words.
+// What both HTTP backends share: redirects and reason words.
 #include "http.h"
+#include "http_backend.h"
+#include "url.h"
 
 #include <array>
 #include <utility>
@@ -44,15 +46,18 @@ bool is_redirect(int status) {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
-// Scheme and authority of an absolute URL ("https://host:port"), or "".
-std::string_view origin(std::string_view url) {
-    std::size_t scheme_end = url.find("://");
-    if (scheme_end == std::string_view::npos) return {};
-    std::size_t path = url.find_first_of("/?#", scheme_end + 3);
-    return url.substr(0, path == std::string_view::npos ? url.size() : path);
+} // namespace
+
+std::string backend::timed_out_text(std::chrono::milliseconds limit) {
+    auto seconds = std::chrono::duration_cast<std::chrono::seconds>(limit).count();
+    return "timed out after " + std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");
 }
 
-} // namespace
+std::string backend::too_slow_text(const SpeedRule& rule) {
+    auto seconds = std::chrono::duration_cast<std::chrono::seconds>(rule.window).count();
+    return "too slow: fewer than " + std::to_string(rule.min_bytes) + " bytes in " + std::to_string(seconds) +
+           (seconds == 1 ? " second" : " seconds");
+}
 
 std::string_view http_reason(int status) {
     for (const auto& [code, text] : reasons)
@@ -60,29 +65,20 @@ std::string_view http_reason(int status) {
     return {};
 }
 
-std::string resolve_url(std::string_view base, std::string_view location) {
-    if (location.find("://") != std::string_view::npos &&
-        location.find("://") < location.find_first_of("/?#"))
-        return std::string(location);
-    std::string_view root = origin(base);
-    if (location.substr(0, 2) == "//")
-        return std::string(base.substr(0, base.find("://") + 1)) + std::string(location);
-    if (!location.empty() && location.front() == '/') return std::string(root) + std::string(location);
-    // Relative to the base's directory: drop its query and last segment.
-    std::string_view rest = base.substr(root.size());
-    rest = rest.substr(0, rest.find_first_of("?#"));
-    std::size_t slash = rest.rfind('/');
-    std::string dir(root);
-    dir += slash == std::string_view::npos ? std::string_view("/") : rest.substr(0, slash + 1);
-    return dir + std::string(location);
-}
-
 std::optional<HttpResponse> http_fetch(const std::string& url, const HttpSettings& settings,
                                        std::string& error) {
     std::string current = url;
     std::vector<std::string> seen{current};
+    auto deadline = std::chrono::steady_clock::now() + settings.total_timeout;
+    HttpSettings hop = settings;
     for (int redirects = 0;; ++redirects) {
-        std::optional<HttpResponse> r = http_get_once(current, settings, error);
+        hop.total_timeout =
+            std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (hop.total_timeout.count() <= 0) {
+            error = backend::timed_out_text(settings.total_timeout);
+            return std::nullopt;
+        }
+        std::optional<HttpResponse> r = backend::http_get_once(current, hop, error);
         if (!r) return r;
         r->url = current;
         if (!is_redirect(r->status) || r->location.empty()) return r;
@@ -91,8 +87,8 @@ std::optional<HttpResponse> http_fetch(const std::string& url, const HttpSetting
             return std::nullopt;
         }
         std::string next = resolve_url(current, r->location);
-        bool secure = current.rfind("https://", 0) == 0;
-        if (next.rfind("https://", 0) != 0 && (secure || next.rfind("http://", 0) != 0)) {
+        // Never from https down to http, and never to another scheme.
+        if (!is_http_url(next) || (url_scheme(next) == "http" && url_scheme(current) == "https")) {
             error = "redirect to " + next + " refused";
             return std::nullopt;
         }

@@ -7,12 +7,16 @@
 #include <string>
 #include <string_view>
 
+#include "port.h"
+
 namespace port {
 
 struct HttpSettings {
     std::chrono::milliseconds connect_timeout{30'000};
-    std::chrono::milliseconds idle_timeout{60'000}; // longest wait for the next byte
-    std::string accept;                             // value of the Accept header
+    std::chrono::milliseconds idle_timeout{60'000};   // longest wait for the next byte
+    SpeedRule low_speed;                              // a trickling answer ends
+    std::chrono::milliseconds total_timeout{300'000}; // the whole request, redirects included
+    std::string accept;                               // value of the Accept header
     // PEM file of certificates trusted in addition to the system's (libcurl
     // backend only; Windows trusts its own store). Never turns checks off.
     std::string ca_file;
@@ -40,16 +44,11 @@ inline constexpr std::size_t http_max_body = 4u << 20;
 
 // GET url, following at most http_max_redirects redirects. Any HTTP status
 // is an answer; nothing comes back (and error says why) when no answer
-// arrived: connection, TLS, time-out, too many redirects.
+// arrived: connection, TLS, time-out, a trickle below the speed rule, too
+// many redirects.
 std::optional<HttpResponse> http_fetch(const std::string& url, const HttpSettings& settings,
                                        std::string& error);
 
-// One GET, redirects not followed (the backend's part of http_fetch).
-std::optional<HttpResponse> http_get_once(const std::string& url, const HttpSettings& settings,
-                                          std::string& error);
-
-// The target of a Location header, resolved against the URL it came from.
-std::string resolve_url(std::string_view base, std::string_view location);
 
 // The standard reason phrase of a status code, or "" when there is none.
 std::string_view http_reason(int status);

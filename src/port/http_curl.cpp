@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "http.h"
+#include "http_backend.h"
 #include "library.h"
 #include "port.h"
 
@@ -130,10 +130,24 @@ struct SlistDeleter {
     void operator()(curl_slist* l) const { api->slist_free_all(l); }
 };
 
+// The whole request's limit, and the speed rule as libcurl states one:
+// bytes a second on average over the window. Without a rule, less than a
+// byte a second over the idle limit ends it.
+void set_time_limits(const Curl& api, CURL* c, const HttpSettings& settings) {
+    api.easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(settings.total_timeout.count()));
+    const SpeedRule& rule = settings.low_speed;
+    long seconds =
+        static_cast<long>(((rule.min_bytes != 0 ? rule.window : settings.idle_timeout).count() + 999) / 1000);
+    if (seconds < 1) seconds = 1;
+    long per_second = rule.min_bytes != 0 ? static_cast<long>(rule.min_bytes) / seconds : 1L;
+    api.easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, per_second < 1 ? 1L : per_second);
+    api.easy_setopt(c, CURLOPT_LOW_SPEED_TIME, seconds);
+}
+
 } // namespace
 
-std::optional<HttpResponse> http_get_once(const std::string& url, const HttpSettings& settings,
-                                          std::string& error) {
+std::optional<HttpResponse> backend::http_get_once(const std::string& url, const HttpSettings& settings,
+                                                   std::string& error) {
     const Curl* api = load_curl(error);
     if (api == nullptr) return std::nullopt;
     std::unique_ptr<CURL, EasyDeleter> curl(api->easy_init(), EasyDeleter{api});
@@ -157,10 +171,7 @@ std::optional<HttpResponse> http_get_once(const std::string& url, const HttpSett
     api->easy_setopt(c, CURLOPT_ACCEPT_ENCODING, ""); // whatever this libcurl can decode
     api->easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     api->easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings.connect_timeout.count()));
-    // Idle limit: less than one byte per second over the whole limit ends it.
-    long idle_seconds = static_cast<long>((settings.idle_timeout.count() + 999) / 1000);
-    api->easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    api->easy_setopt(c, CURLOPT_LOW_SPEED_TIME, idle_seconds < 1 ? 1L : idle_seconds);
+    set_time_limits(*api, c, settings);
     api->easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
     api->easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
     // The file joins the distribution's certificate directory, which stays

@@ -169,16 +169,50 @@ connected connect_first(const std::vector<net_address>& addrs, std::uint16_t por
 // number of bytes sent, or -1 on failure.
 long sock_write(const Socket& s, const char* buf, std::size_t len);
 
+// The low-speed rule of one exchange: fewer than min_bytes within a window
+// of this length ends it, so that a server trickling bytes cannot hold the
+// run. A min_bytes of 0 turns the rule off.
+struct SpeedRule {
+    std::size_t min_bytes = 0;
+    std::chrono::milliseconds window{60'000};
+};
+
+// Counts an exchange's bytes against its speed rule, one window after the
+// other; each window starts when the last one is checked.
+class SpeedWatch {
+public:
+    explicit SpeedWatch(SpeedRule rule);
+
+    // Notes n more bytes. False when a window has closed with fewer than the
+    // rule's minimum: the exchange is too slow.
+    bool note(std::size_t n);
+
+    // How long a wait may last before the window must be checked: the
+    // time left in it, or cap when that is sooner or the rule is off.
+    std::chrono::milliseconds wait_limit(std::chrono::milliseconds cap) const;
+
+    const SpeedRule& rule() const { return rule_; }
+
+private:
+    SpeedRule rule_;
+    std::chrono::steady_clock::time_point start_;
+    std::size_t bytes_ = 0;
+};
+
 // One answer being received. The answer ends when the peer closes, when a
-// receive fails (failed: last_error_text() tells why) or when nothing comes
-// for idle_timeout (timed_out).
+// receive fails (failed: last_error_text() tells why), when nothing comes
+// for idle_timeout (timed_out) or when it comes slower than the speed rule
+// allows (too_slow).
 struct Receiver {
-    explicit Receiver(const Socket& s, std::chrono::milliseconds idle) : fd(s.get()), idle_timeout(idle) {}
+    explicit Receiver(const Socket& s, std::chrono::milliseconds idle, SpeedRule rule = {})
+        : fd(s.get()), idle_timeout(idle), speed(rule) {}
     sock_t fd;
     std::chrono::milliseconds idle_timeout; // longest wait for the next byte
+    SpeedWatch speed;
     bool timed_out = false;
+    bool too_slow = false;
     bool failed = false;
-    bool ended = false; // closed, failed or timed out
+    bool ended = false; // closed, failed, timed out or too slow
 };
 
 // Receives the next bytes of the answer into buf, at most size of them,
@@ -189,7 +223,8 @@ std::size_t sock_read(Receiver& r, char* buf, std::size_t size);
 
 // Per-connection read buffer behind sock_gets.
 struct LineReader : Receiver {
-    explicit LineReader(const Socket& s, std::chrono::milliseconds idle) : Receiver(s, idle) {}
+    explicit LineReader(const Socket& s, std::chrono::milliseconds idle, SpeedRule rule = {})
+        : Receiver(s, idle, rule) {}
     std::size_t pos = 0, len = 0;
     char buf[16384];
 };

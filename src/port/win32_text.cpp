@@ -67,12 +67,14 @@ std::wstring wide_from_utf8(std::string_view text) {
     return out;
 }
 
-std::string error_text(unsigned long code) {
+std::string error_text(unsigned long code, const wchar_t* module) {
     wchar_t buf[512];
-    DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
-                             buf, sizeof buf / sizeof buf[0], nullptr);
+    HMODULE from = module != nullptr ? GetModuleHandleW(module) : nullptr;
+    DWORD flags = FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS |
+                  (from != nullptr ? FORMAT_MESSAGE_FROM_HMODULE : 0);
+    DWORD n = FormatMessageW(flags, from, code, 0, buf, sizeof buf / sizeof buf[0], nullptr);
     while (n > 0 && (buf[n - 1] == L'\r' || buf[n - 1] == L'\n' || buf[n - 1] == L' ')) --n;
-    if (n == 0) return "Unknown error " + std::to_string(code);
+    if (n == 0) return module != nullptr ? std::string() : "Unknown error " + std::to_string(code);
     return utf8_from_wide(std::wstring_view(buf, n));
 }
 

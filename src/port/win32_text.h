@@ -17,8 +17,10 @@ std::string utf8_from_wide(std::wstring_view text);
 std::wstring wide_from_utf8(std::string_view text);
 
 // The system's wording of an error code (WSAGetLastError, GetLastError),
-// without the line end FormatMessage puts after it.
-std::string error_text(unsigned long code);
+// without the line end FormatMessage puts after it. Codes of a library with
+// messages of its own (winhttp.dll) are looked up in that module first;
+// then a code neither knows gives "" rather than "Unknown error N".
+std::string error_text(unsigned long code, const wchar_t* module = nullptr);
 
 // Puts a C runtime file descriptor in binary mode, so that a server's CR LF
 // is not turned into CR CR LF, nor a lone LF into CR LF.

@@ -5,6 +5,7 @@
 #include "base/errors.h"
 #include "connect.h"
 #include "port/port.h"
+#include "referral_chain.h"
 #include "relay.h"
 #include "selection/classifier.h"
 #include "selection/designator.h"
@@ -153,7 +154,7 @@ int handle_query(std::string_view designator, const std::optional<std::string>& 
                  std::string object, std::string_view flags) {
     std::string current(designator);
     std::optional<std::string> port = given_port;
-    int referrals = 0;
+    referral_chain referrals;
 
     for (;;) {
         std::string server = hop_server(current, port);
@@ -179,10 +180,7 @@ int handle_query(std::string_view designator, const std::optional<std::string>& 
 
         std::optional<std::string> referral = query_server(*target, port, object, flags);
         if (!referral) return 0;
-        if (++referrals > limits::max_referrals) {
-            err_quit("Too many referrals: giving up after " + std::to_string(limits::max_referrals) + ".");
-        }
-        port::out_write("\n\nFound a referral to " + *referral + ".\n\n");
+        referrals.follow(*referral);
         current = std::move(*referral);
         port.reset();
     }

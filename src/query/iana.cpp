@@ -1,5 +1,6 @@
 #include "iana.h"
 
+#include "base/errors.h"
 #include "connect.h"
 #include "port/port.h"
 #include "relay.h"
@@ -71,7 +72,7 @@ std::optional<iana_answer> ask_iana(std::string_view query, std::string& error,
         return std::nullopt;
     }
     if (reader.timed_out) {
-        error = "it sent nothing for " + idle_text(idle);
+        error = "it sent nothing for " + duration_text(idle);
         return std::nullopt;
     }
     // Nothing at all is no record: a server that failed, not an answer

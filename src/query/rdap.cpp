@@ -8,11 +8,14 @@
 #include "base/cache.h"
 #include "base/errors.h"
 #include "port/port.h"
+#include "port/url.h"
 #include "rdap_bootstrap.h"
 #include "rdap_json.h"
 #include "rdap_render.h"
+#include "referral_chain.h"
 #include "base/text.h"
 #include "settings.h"
+#include "time_limits.h"
 
 namespace whois {
 
@@ -27,8 +30,6 @@ void verbose(std::string_view text) {
     if (verb != 0) port::out_write(text);
 }
 
-bool is_url(std::string_view s) { return s.rfind("https://", 0) == 0 || s.rfind("http://", 0) == 0; }
-
 std::string with_slash(std::string url) {
     if (url.empty() || url.back() != '/') url += '/';
     return url;
@@ -38,18 +39,11 @@ port::HttpSettings http_settings(std::string_view accept) {
     port::HttpSettings s;
     s.connect_timeout = limits::connect_timeout;
     s.idle_timeout = limits::idle_timeout;
+    s.low_speed = low_speed_rule();
+    s.total_timeout = rdap_request_limit();
     s.accept = accept;
     if (std::optional<std::string> ca = port::get_env("WHOIS_RDAP_CA_FILE")) s.ca_file = *ca;
     return s;
-}
-
-// Ends the run with "WHERE: WHAT."
-[[noreturn]] void fail(std::string_view where, std::string_view what) {
-    std::string message(where);
-    message += ": ";
-    message += what;
-    message += '.';
-    err_quit(message);
 }
 
 std::string status_text(const port::HttpResponse& r) {
@@ -123,6 +117,9 @@ std::string link_text(const json& link, const char* key) {
     return it != link.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
+// A link's target as a comparable URL: scheme in lower case, no fragment.
+std::string link_url(std::string_view href) { return port::resolve_url(href, ""); }
+
 // The answer's own address and the registrar's record it links to.
 void read_links(const json& answer, std::vector<std::string>& self, std::string& related) {
     auto links = answer.find("links");
@@ -131,71 +128,124 @@ void read_links(const json& answer, std::vector<std::string>& self, std::string&
         if (!link.is_object()) continue;
         std::string rel = link_text(link, "rel");
         std::string href = link_text(link, "href");
-        if (href.empty()) continue;
+        if (!port::is_http_url(href)) continue;
         if (rel == "self") {
-            self.push_back(href);
-        } else if (rel == "related" && related.empty() && is_url(href) &&
+            self.push_back(link_url(href));
+        } else if (rel == "related" && related.empty() &&
                    equal_ascii_folded(link_text(link, "type"), rdap_media_type)) {
-            related = href;
+            related = link_url(href);
         }
     }
 }
 
-[[noreturn]] void answer_failed(const std::string& url, const port::HttpResponse& r) {
-    std::string message = status_text(r);
-    if (r.status == 429) {
-        message += ": rate limited by the server";
-        if (!r.retry_after.empty()) {
-            bool seconds = std::all_of(r.retry_after.begin(), r.retry_after.end(), isasciidigit);
-            message +=
-                seconds ? "; retry after " + r.retry_after + " seconds" : "; retry after " + r.retry_after;
+// The answer as JSON, discarded when it is none. Bytes that are not UTF-8
+// read as U+FFFD: nlohmann's reader refuses them, but its writer can
+// replace them, so the body goes once through the writer as one string.
+// An answer whose tree would pass its memory budget ends the run.
+json parse_answer(const std::string& url, const std::string& body) {
+    json answer;
+    answer_read read = read_answer(body, answer);
+    if (read == answer_read::not_json) {
+        std::string quoted = json(body).dump(-1, ' ', false, json::error_handler_t::replace);
+        json repaired = json::parse(quoted, nullptr, false);
+        if (!repaired.is_discarded() && repaired.is_string() && repaired.get_ref<const std::string&>() != body)
+            read = read_answer(repaired.get_ref<const std::string&>(), answer);
+    }
+    if (read == answer_read::too_big)
+        err_quit_at(url, "the answer holds too many values to show (more than " +
+                             std::to_string(answer_tree_budget >> 20) + " MiB once read)");
+    return read == answer_read::ok ? answer : json(json::value_t::discarded);
+}
+
+// The server's own words in an error answer (RFC 9083 section 6): " The
+// server says: TITLE: DESCRIPTION (error code N)", or "" when it has none.
+// The code is shown only where it differs from the HTTP status.
+std::string server_words(const json& answer, int status) {
+    if (!answer.is_object()) return {};
+    std::string words = link_text(answer, "title");
+    std::string description; // its lines, one after the other
+    if (auto d = answer.find("description"); d != answer.end() && d->is_array()) {
+        for (const auto& line : *d) {
+            if (!line.is_string() || line.get_ref<const std::string&>().empty()) continue;
+            description += (description.empty() ? "" : " ") + line.get<std::string>();
         }
     }
-    fail(url, message);
+    if (!words.empty() && !description.empty()) words += ": ";
+    words += description;
+    std::string code;
+    if (auto c = answer.find("errorCode"); c != answer.end()) {
+        code =
+            c->is_number_integer() ? std::to_string(c->get<std::int64_t>()) : link_text(answer, "errorCode");
+        if (code == std::to_string(status)) code.clear();
+    }
+    while (!words.empty() && (words.back() == '.' || words.back() == ' ')) words.pop_back();
+    if (!code.empty()) words += words.empty() ? "error code " + code : " (error code " + code + ")";
+    return words.empty() ? words : ". The server says: " + words;
+}
+
+// "; retry after ..." for a Retry-After header: its seconds or its date.
+std::string retry_text(const std::string& retry_after) {
+    if (retry_after.empty()) return {};
+    bool seconds = std::all_of(retry_after.begin(), retry_after.end(), isasciidigit);
+    return "; retry after " + retry_after + (seconds ? " seconds" : "");
+}
+
+// An answer whose status is no success: with --json its JSON goes to
+// standard output first. The first answer's 404 means no such object
+// (status 1); anything else ends the run with status 2.
+int answer_failed(const std::string& url, const port::HttpResponse& r, std::string_view object, bool first,
+                  bool json_output) {
+    json answer = parse_answer(url, r.body);
+    if (json_output && !answer.is_discarded()) port::out_write(r.body);
+    std::string words = server_words(answer, r.status);
+    if (r.status == 404 && first) {
+        port::err_write("No match for " + std::string(object) + words + ".\n");
+        return 1;
+    }
+    std::string message = status_text(r);
+    if (r.status == 429) message += ": rate limited by the server";
+    if (r.status == 429 || r.status == 503) message += retry_text(r.retry_after);
+    err_quit_at(url, message + words);
+}
+
+// The registrar's answer to ask next, or "" when there is none to follow.
+// An answer that came over https never leads on over plain http.
+std::string next_answer(const json& answer, std::vector<std::string>& visited, const std::string& came_from) {
+    std::string related;
+    read_links(answer, visited, related);
+    if (related.empty() || std::find(visited.begin(), visited.end(), related) != visited.end()) return {};
+    if (port::url_scheme(came_from) == "https" && port::url_scheme(related) != "https") {
+        port::err_write("Not following the referral to " + related + ": it is not https.\n");
+        return {};
+    }
+    return related;
 }
 
 int show_answers(std::string url, std::string_view object, bool is_domain, bool json_output) {
     std::vector<std::string> visited;
+    referral_chain referrals;
     bool hide = hide_discl != HIDE_OFF;
     for (int hop = 0;; ++hop) {
         verbose("Query URL: " + url + "\n\n");
         std::string error;
         std::optional<port::HttpResponse> r = port::http_fetch(url, http_settings(rdap_media_type), error);
-        if (!r) fail(url, error);
-        if (r->status == 404 && hop == 0) {
-            port::err_write("No match for " + std::string(object) + ".\n");
-            return 1;
-        }
-        if (r->status < 200 || r->status > 299) answer_failed(url, *r);
-        json answer;
-        answer_read read = read_answer(r->body, answer);
-        if (read == answer_read::too_big)
-            fail(url, "the answer holds too many values to show (more than " +
-                          std::to_string(answer_tree_budget >> 20) + " MiB once read)");
-        if (read != answer_read::ok || !answer.is_object())
-            fail(url, "the answer is not an RDAP JSON object");
-
+        if (!r) err_quit_at(url, error);
+        if (r->status < 200 || r->status > 299) return answer_failed(url, *r, object, hop == 0, json_output);
+        json answer = parse_answer(url, r->body);
+        if (answer.is_discarded() || !answer.is_object())
+            err_quit_at(url, "the answer is not an RDAP JSON object");
         if (json_output) {
             port::out_write(r->body);
         } else {
             rdap_render(answer, hide, [](std::string_view text) { port::out_write(text); });
         }
 
-        visited.push_back(url);
-        visited.push_back(r->url);
-        std::string related;
-        read_links(answer, visited, related);
-        if (!is_domain || related.empty() ||
-            std::find(visited.begin(), visited.end(), related) != visited.end())
-            return 0;
-        if (hop + 1 > limits::max_referrals) {
-            err_quit("Too many referrals: giving up after " + std::to_string(limits::max_referrals) + ".");
-        }
-        if (json_output) {
-            if (!r->body.empty() && r->body.back() != '\n') port::out_write("\n");
-        } else {
-            port::out_write("\n\nFound a referral to " + related + ".\n\n");
-        }
+        visited.push_back(link_url(url));
+        visited.push_back(link_url(r->url));
+        std::string related = is_domain ? next_answer(answer, visited, r->url) : std::string();
+        if (related.empty()) return 0;
+        referrals.follow(related, !json_output);
+        if (json_output && !r->body.empty() && r->body.back() != '\n') port::out_write("\n");
         url = std::move(related);
     }
 }
@@ -210,32 +260,35 @@ std::optional<std::string> rdap_service(std::string_view object) {
     return base;
 }
 
-std::optional<int> rdap_lookup(std::string_view object, const std::optional<std::string>& server,
-                               bool json_output) {
-    bool named_base = server && is_url(*server);
+rdap_outcome rdap_lookup(std::string_view object, const std::optional<std::string>& server, bool json_output,
+                         std::string_view unused_options) {
+    bool named_base = server && port::is_http_url(*server);
     rdap_object o = rdap_classify(object);
     std::string base;
     if (server && !named_base) {
         verbose("The server given is not an RDAP URL: using port 43.\n");
-        return std::nullopt;
+        return rdap_outcome::port43();
     }
     if (o.kind == rdap_kind::none) {
         if (named_base) err_quit("Cannot look up \"" + std::string(object) + "\" over RDAP.");
         verbose("No RDAP service is known for this object: using port 43.\n");
-        return std::nullopt;
+        return rdap_outcome::port43();
     }
     if (named_base) {
-        base = with_slash(*server);
+        base = with_slash(port::resolve_url(*server, ""));
     } else {
         std::optional<std::string> found = rdap_service(object);
         if (!found) {
             verbose("No RDAP service is known for this object: using port 43.\n");
-            return std::nullopt;
+            return rdap_outcome::port43();
         }
         base = std::move(*found);
     }
     verbose("Using RDAP server " + base + ".\n");
-    return show_answers(base + o.path, object, o.kind == rdap_kind::domain, json_output);
+    if (!unused_options.empty())
+        port::err_write("Warning: RDAP lookups do not use these options: " + std::string(unused_options) +
+                        "\n");
+    return rdap_outcome::ended(show_answers(base + o.path, object, o.kind == rdap_kind::domain, json_output));
 }
 
 } // namespace whois

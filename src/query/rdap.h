@@ -11,14 +11,24 @@ namespace whois {
 // or nothing when they name none or the object is none RDAP knows. Ends
 // the run when a bootstrap file cannot be had.
 std::optional<std::string> rdap_service(std::string_view object);
+// What an RDAP lookup came to: the run's exit status, or a hand-over to
+// port 43 when no RDAP service is known for the object.
+struct rdap_outcome {
+    bool use_port43 = false;
+    int status = 0; // when !use_port43: 0 answered, 1 no such object
+
+    static rdap_outcome ended(int status) { return {false, status}; }
+    static rdap_outcome port43() { return {true, 0}; }
+};
 
 // Looks the object up over RDAP and shows the answers: the registry's and,
 // for a domain, the registrar's it links to. A server given with -h that is
 // an http(s) URL is the base URL; otherwise the bootstrap files choose one.
-// Returns the exit status (0 answered, 1 no such object), or nothing when
-// no RDAP service is known for the object, so that port 43 is asked as
-// without RDAP. Other failures end the run with status 2.
-std::optional<int> rdap_lookup(std::string_view object, const std::optional<std::string>& server,
-                               bool json_output);
+// Hands over to port 43, asked as without RDAP, when no RDAP service is
+// known for the object. Other failures end the run with status 2.
+// unused_options (pass-through options and -p, as typed) are named in a
+// warning on standard error once the lookup goes over RDAP.
+rdap_outcome rdap_lookup(std::string_view object, const std::optional<std::string>& server, bool json_output,
+                         std::string_view unused_options = {});
 
 } // namespace whois

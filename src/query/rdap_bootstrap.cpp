@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "rdap_json.h"
+#include "port/url.h"
 #include "selection/classifier.h"
 #include "base/text.h"
 
@@ -90,11 +91,12 @@ std::string pick_url(const json& urls) {
     std::string chosen;
     for (const auto& u : urls) {
         const auto& s = u.get_ref<const std::string&>();
-        if (s.rfind("https://", 0) == 0) {
+        if (!port::is_http_url(s)) continue;
+        if (port::url_scheme(s) == "https") {
             chosen = s;
             break;
         }
-        if (chosen.empty() && s.rfind("http://", 0) == 0) chosen = s;
+        if (chosen.empty()) chosen = s;
     }
     if (!chosen.empty() && chosen.back() != '/') chosen += '/';
     return chosen;
@@ -237,7 +239,7 @@ rdap_object rdap_classify(std::string_view object) {
     if (object.find('.') != std::string_view::npos) {
         o.kind = rdap_kind::domain;
         for (char c : object) o.key += ascii_lower(c);
-        o.path = "domain/" + o.key;
+        o.path = "domain/" + port::percent_encode_segment(o.key);
         return o;
     }
 
@@ -245,20 +247,7 @@ rdap_object rdap_classify(std::string_view object) {
     o.kind = rdap_kind::entity;
     std::size_t dash = object.rfind('-');
     if (dash != std::string_view::npos) o.key = object.substr(dash + 1);
-    o.path = "entity/";
-    for (char c : object) {
-        auto u = static_cast<unsigned char>(c);
-        bool plain = isasciidigit(c) || (ascii_lower(c) >= 'a' && ascii_lower(c) <= 'z') || c == '-' ||
-                     c == '.' || c == '_' || c == '~';
-        if (plain) {
-            o.path += c;
-        } else {
-            constexpr std::string_view hex = "0123456789ABCDEF";
-            o.path += '%';
-            o.path += hex[u >> 4];
-            o.path += hex[u & 15];
-        }
-    }
+    o.path = "entity/" + port::percent_encode_segment(object);
     return o;
 }
 

@@ -15,12 +15,6 @@ namespace whois {
 // Size of the line buffer: a response line holds at most 1,999 bytes.
 inline constexpr std::size_t line_buffer_size = 2000;
 
-// Ends the run for an answer that stayed silent past the idle limit.
-[[noreturn]] void err_idle(std::chrono::milliseconds idle);
-
-// The idle limit in words: "60 seconds", or "250 milliseconds".
-std::string idle_text(std::chrono::milliseconds idle);
-
 // The state of one answer as the relay reads it.
 struct relay_state {
     int hide = hide_discl;               // the disclaimer filter's state

@@ -5,6 +5,7 @@
 #include "base/errors.h"
 #include "hide.h"
 #include "relay.h"
+#include "time_limits.h"
 
 namespace whois {
 
@@ -72,7 +73,7 @@ std::optional<std::string> thin_query(const port::Socket& s, const thin_dialect&
     std::optional<std::string> send_error;
     if (port::sock_write(s, query.data(), query.size()) < 0) send_error = port::last_error_text();
 
-    port::LineReader reader(s, idle);
+    port::LineReader reader(s, idle, low_speed_rule());
     char line[line_buffer_size];
     while (std::size_t n = port::sock_gets(line, sizeof line, reader)) {
         std::string_view text(line, n);
@@ -80,8 +81,7 @@ std::optional<std::string> thin_query(const port::Socket& s, const thin_dialect&
         if (hide_line(hide, text) == 0) port::out_write(text);
     }
     if (send_error) err_quit("write: " + *send_error);
-    if (reader.failed) err_sys("read");
-    if (reader.timed_out) err_idle(idle);
+    check_answer_end(reader);
     return scan.server;
 }
 

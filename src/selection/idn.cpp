@@ -1,4 +1,5 @@
 #include "idn.h"
+#include "idn_rules.h"
 
 #include <idn2.h>
 
@@ -23,6 +24,7 @@ bool is_ascii(std::string_view s) {
 // The libidn2 functions the conversion calls.
 struct Idn2 {
     decltype(&::idn2_to_ascii_8z) to_ascii_8z = nullptr;
+    decltype(&::idn2_to_unicode_8z8z) to_unicode_8z8z = nullptr;
     decltype(&::idn2_strerror) strerror = nullptr;
     decltype(&::idn2_free) free = nullptr;
 };
@@ -30,7 +32,7 @@ struct Idn2 {
 #ifdef _WIN32
 // Linked in statically.
 const Idn2* load_idn2(std::string& /*error*/) {
-    static const Idn2 api{idn2_to_ascii_8z, idn2_strerror, idn2_free};
+    static const Idn2 api{idn2_to_ascii_8z, idn2_to_unicode_8z8z, idn2_strerror, idn2_free};
     return &api;
 }
 #else
@@ -46,6 +48,7 @@ std::optional<Idn2> open_idn2(std::string& why) {
     Idn2 api;
     void* library = port::open_library(idn2_library, why);
     if (library == nullptr || !port::take_function(library, "idn2_to_ascii_8z", api.to_ascii_8z, why) ||
+        !port::take_function(library, "idn2_to_unicode_8z8z", api.to_unicode_8z8z, why) ||
         !port::take_function(library, "idn2_strerror", api.strerror, why) ||
         !port::take_function(library, "idn2_free", api.free, why)) {
         why = std::string("IDN needs libidn2 (") + idn2_library + "): " + why;
@@ -62,20 +65,48 @@ struct FreeIdn2 {
     void operator()(char* p) const { api->free(p); }
 };
 
+// Which way a conversion goes.
+enum class to { ascii, unicode };
+
+// One libidn2 conversion of a NUL-terminated name: the result, or the
+// library's reason in error.
+std::string convert(const Idn2& api, to form, const std::string& name, int flags, std::string& error) {
+    char* out = nullptr;
+    int rc = (form == to::ascii ? api.to_ascii_8z : api.to_unicode_8z8z)(name.c_str(), &out, flags);
+    std::unique_ptr<char, FreeIdn2> owned(out, FreeIdn2{&api});
+    if (rc != IDN2_OK) {
+        error = api.strerror(rc);
+        return {};
+    }
+    return owned.get(); // a copy: libidn2's buffer goes with owned
+}
+
+// The ASCII form of a name, checked. With trim_dots its trailing dots go
+// once the mapping has made every kind of full stop a plain one, before the
+// checks, which would take a second one for an empty label.
+IdnResult checked_ascii(std::string_view name, bool trim_dots) {
+    std::string error;
+    const Idn2* api = load_idn2(error);
+    if (api == nullptr) return {{}, error};
+    // UTS #46 maps the name (case, width, NFC); pure IDNA2008 then checks
+    // what came out, A-labels decoded, which the mapping step lets through
+    // ("≠" is no letter, yet it maps to "xn--1ch").
+    std::string ascii =
+        convert(*api, to::ascii, std::string(name), IDN2_NONTRANSITIONAL | IDN2_NFC_INPUT, error);
+    if (trim_dots) ascii.resize(ascii.find_last_not_of('.') + 1); // npos + 1 == 0
+    if (error.empty() && !ascii.empty()) convert(*api, to::ascii, ascii, IDN2_NO_TR46, error);
+    std::string unicode;
+    if (error.empty() && !ascii.empty()) unicode = convert(*api, to::unicode, ascii, 0, error);
+    if (error.empty() && !ascii.empty()) error = converted_name_fault(ascii, unicode);
+    if (!error.empty()) return {{}, error};
+    return {std::move(ascii), {}};
+}
+
 } // namespace
 
 IdnResult domain_to_ascii(std::string_view name) {
     if (is_ascii(name)) return {std::string(name), {}};
-    std::string error;
-    const Idn2* api = load_idn2(error);
-    if (api == nullptr) return {{}, error};
-    const std::string input(name); // libidn2 wants a NUL-terminated copy
-    char* out = nullptr;
-    int rc = api->to_ascii_8z(input.c_str(), &out, IDN2_NONTRANSITIONAL | IDN2_NFC_INPUT);
-    std::unique_ptr<char, FreeIdn2> owned(out, FreeIdn2{api});
-    if (rc != IDN2_OK) return {{}, api->strerror(rc)};
-    std::string ascii = owned.get(); // a copy: libidn2's buffer goes with owned
-    return {std::move(ascii), {}};
+    return checked_ascii(name, false);
 }
 
 IdnResult object_to_ascii(std::string_view object) {
@@ -84,9 +115,10 @@ IdnResult object_to_ascii(std::string_view object) {
 }
 
 IdnResult lookup_name_to_ascii(std::string_view object) {
-    IdnResult r = object_to_ascii(object);
-    std::size_t n = r.ascii.find_last_not_of('.');
-    r.ascii.resize(n == std::string::npos ? 0 : n + 1);
+    bool sent_as_typed = is_ascii(object) || object.find_first_of(" \t@:") != std::string_view::npos;
+    if (!sent_as_typed) return checked_ascii(object, true);
+    IdnResult r{std::string(object), {}};
+    r.ascii.resize(r.ascii.find_last_not_of('.') + 1); // npos + 1 == 0
     return r;
 }
 

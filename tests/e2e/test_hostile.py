@@ -92,6 +92,19 @@ CASES = [
 
 
 # A reset is no end of the answer: what came is shown, then the fault.
+# The speed rule, its window shortened to a second: a trickle is cut after
+# what came so far is shown; a steady answer in pieces is not.
+TRICKLE = b"0123456789\n" * 40
+CASES += [
+    Case("a trickling server ends the run", LOCAL + ["x"],
+         servers={"a": Serve(TRICKLE, chunk=5, delay=0.1)}, env={"WHOIS_TEST_LOW_SPEED_SECONDS": "1"},
+         stdout_check=lambda out: out.endswith(b"\n") and TRICKLE.startswith(out[:-1]) and len(out) < 300,
+         stderr=b"Too slow: the server sent fewer than 1200 bytes in 1 second.\n", status=2, max_seconds=3.5),
+    Case("a steady answer in pieces is not cut", LOCAL + ["x"],
+         servers={"a": Serve(b"0123456789\n" * 600, chunk=1300, delay=0.4)},
+         env={"WHOIS_TEST_LOW_SPEED_SECONDS": "1"}, stdout=b"0123456789\n" * 600),
+]
+
 # Windows reports a reset to the receive too, but under Wine the receive
 # sees an orderly end, so these rows run on the native build only.
 RESETS = [

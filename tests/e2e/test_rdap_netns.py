@@ -17,12 +17,14 @@ import ssl
 import subprocess
 import tempfile
 import threading
+import time
 import unittest
 
 import harness
 from harness import Serve
 
 ACCEPT_LIMIT = 32
+DEAD = harness.free_port()  # nothing listens here
 RUN_TOKEN = secrets.token_hex(6)
 RDAP_TYPE = "application/rdap+json"
 
@@ -34,10 +36,12 @@ class Reply:
     reason: str = ""
     headers: dict[str, str] = dataclasses.field(default_factory=dict)
     length: int | None = None  # Content-Length to announce, when not the body's
+    chunk: int = 0  # send the whole response in pieces of this size...
+    delay: float = 0.0  # ...this many seconds apart
 
 
-def rdap(obj: dict, **kw) -> Reply:
-    return Reply(json.dumps(obj).encode(), headers={"Content-Type": RDAP_TYPE}, **kw)
+def rdap(obj: dict, headers: dict[str, str] | None = None, **kw) -> Reply:
+    return Reply(json.dumps(obj).encode(), headers={"Content-Type": RDAP_TYPE} | (headers or {}), **kw)
 
 
 class HttpServer:
@@ -59,9 +63,12 @@ class HttpServer:
         self._thread.start()
 
     def fill(self, text):
+        """{HTTP} is the origin with its scheme in capitals."""
+        shouted = self.origin.replace("http", "HTTP", 1)
         if isinstance(text, bytes):
-            return text.replace(b"{http}/boot/", self.boot.encode()).replace(b"{http}", self.origin.encode())
-        return text.replace("{http}/boot/", self.boot).replace("{http}", self.origin)
+            return (text.replace(b"{http}/boot/", self.boot.encode()).replace(b"{http}", self.origin.encode())
+                    .replace(b"{HTTP}", shouted.encode()))
+        return text.replace("{http}/boot/", self.boot).replace("{http}", self.origin).replace("{HTTP}", shouted)
 
     @property
     def boot(self) -> str:
@@ -101,14 +108,20 @@ class HttpServer:
             self.requests.append((path, accept))
             reply = self.routes.get(path, Reply(b'{"errorCode":404}', 404))
             body = self.fill(reply.body if isinstance(reply.body, bytes) else reply.body.encode())
-            reason = reply.reason or {200: "OK", 302: "Found", 404: "Not Found", 429: "Too Many Requests",
-                                      500: "Internal Server Error"}.get(reply.status, "Status")
+            reason = reply.reason or {200: "OK", 302: "Found", 400: "Bad Request", 404: "Not Found",
+                                      429: "Too Many Requests", 500: "Internal Server Error",
+                                      503: "Service Unavailable"}.get(reply.status, "Status")
             out = f"HTTP/1.1 {reply.status} {reason}\r\n"
             out += f"Content-Length: {reply.length if reply.length is not None else len(body)}\r\n"
             out += "Connection: close\r\n"
             for k, v in reply.headers.items():
                 out += f"{k}: {self.fill(v)}\r\n"
-            conn.sendall(out.encode() + b"\r\n" + body)
+            response = out.encode() + b"\r\n" + body
+            step = reply.chunk or len(response)
+            for at in range(0, len(response), step):
+                conn.sendall(response[at:at + step])
+                if reply.delay and at + step < len(response):
+                    time.sleep(reply.delay)
         except (OSError, ssl.SSLError, IndexError):
             pass
         finally:
@@ -192,6 +205,12 @@ AUTNUM = {"objectClassName": "autnum", "handle": "AS64496", "name": "EXAMPLE-AS"
           "startAutnum": 64496, "endAutnum": 64511}
 ENTITY = {"objectClassName": "entity", "handle": "XYZ1-TEST", "roles": ["technical"],
           "vcardArray": ["vcard", [["fn", {}, "text", "Pat Example"]]]}
+# An error answer as registries send one (RFC 9083 section 6).
+ERROR_400 = {"errorCode": "400", "title": "Bad Request", "description": ["Request could not be understood,",
+                                                                        "malformed syntax."]}
+# Latin-1 bytes where UTF-8 belongs: shown as U+FFFD, written as they came with --json.
+LATIN1_BYTES = b'{"objectClassName":"entity","handle":"H1","roles":["registrant"],"vcardArray":["vcard",' \
+               b'[["fn",{},"text","Jos\xe9 M\xfcller"]]]}'
 JSON_BYTES = b'{ "objectClassName" : "domain",\r\n\t"ldhName":"example.test", "x":"\\u00e9\xc3\xa9" }'
 
 
@@ -319,8 +338,81 @@ ROWS = [
         stderr=b"The bootstrap file {http}/boot/dns.json is not valid JSON.\n", status=2),
     Row("a missing bootstrap file", ["--rdap", "example.test"], {},
         stderr=b"Cannot fetch {http}/boot/dns.json: HTTP 404 Not Found.\n", status=2),
+    Row("a refused connection is told in words, on Windows too", ["--rdap", "-h", f"http://127.0.0.1:{DEAD}/", "as1"],
+        {}, stderr=re.compile(rf"http://127\.0\.0\.1:{DEAD}/autnum/1: (Failed to connect .*Couldn't connect to server|"
+                              rf"A connection with the server could not be established \(WinHTTP error 12029\))\.\n"
+                              .encode()), status=2, requests=[]),
     Row("an object RDAP cannot name, with -h URL", ["--rdap", "-h", "{http}/", "a@b.test"], {},
         stderr=b'Cannot look up "a@b.test" over RDAP.\n', status=2, requests=[]),
+
+    Row("a server's own words beside the status", ["--rdap", "example.test"],
+        {"/boot/dns.json": DNS, "/reg/domain/example.test": rdap(ERROR_400, status=400)},
+        stdout=b"", stderr=b"{http}/reg/domain/example.test: HTTP 400 Bad Request. The server says: Bad Request: "
+                           b"Request could not be understood, malformed syntax.\n", status=2),
+    Row("an error code unlike the status is shown", ["--rdap", "example.test"],
+        {"/boot/dns.json": DNS,
+         "/reg/domain/example.test": rdap({"errorCode": 4711, "description": ["Quota used up."]}, status=500)},
+        stderr=b"{http}/reg/domain/example.test: HTTP 500 Internal Server Error. The server says: Quota used up "
+               b"(error code 4711).\n", status=2),
+    Row("404 with a title: no match, and the server's words", ["--rdap", "nothing.test"],
+        {"/boot/dns.json": DNS,
+         "/reg/domain/nothing.test": rdap({"errorCode": 404, "title": "domain not found"}, status=404)},
+        stdout=b"", stderr=b"No match for nothing.test. The server says: domain not found.\n", status=1),
+    Row("503: Retry-After as for 429", ["--rdap", "example.test"],
+        {"/boot/dns.json": DNS,
+         "/reg/domain/example.test": rdap({"title": "Maintenance"}, status=503, headers={"Retry-After": "120"})},
+        stderr=b"{http}/reg/domain/example.test: HTTP 503 Service Unavailable; retry after 120 seconds. "
+               b"The server says: Maintenance.\n", status=2),
+    Row("--json: an error answer's JSON too", ["--rdap", "--json", "nothing.test"],
+        {"/boot/dns.json": DNS,
+         "/reg/domain/nothing.test": Reply(b'{"errorCode":404,"title":"not found"}', 404)},
+        stdout=b'{"errorCode":404,"title":"not found"}',
+        stderr=b"No match for nothing.test. The server says: not found.\n", status=1),
+    Row("bytes that are not UTF-8: U+FFFD in text", ["--rdap", "-h", "{http}/", "H1-TEST"],
+        {"/entity/H1-TEST": Reply(LATIN1_BYTES)},
+        stdout="Entity Handle: H1\nEntity Roles: registrant\nEntity Name: Jos\ufffd M\ufffdller\n".encode()),
+    Row("bytes that are not UTF-8: as received with --json", ["--rdap", "--json", "-h", "{http}/", "H1-TEST"],
+        {"/entity/H1-TEST": Reply(LATIN1_BYTES)}, stdout=LATIN1_BYTES),
+
+    # --- options RDAP has no use for ----------------------------------------------------
+    Row("pass-through options and -p are named in one warning",
+        ["--rdap", "-i", "mnt-by", "-B", "-p", "4343", "-h", "{http}/", "as64500"],
+        {"/autnum/64500": rdap(AUTNUM)},
+        stdout=b"Name: EXAMPLE-AS\nHandle: AS64496\nStart Autnum: 64496\nEnd Autnum: 64511\n",
+        stderr=b"Warning: RDAP lookups do not use these options: -i mnt-by -B -p 4343\n"),
+    Row("no warning when the lookup goes to port 43, which uses them", ["--rdap", "-B", "example.de"],
+        {"/boot/dns.json": DNS}, port43={"whois.denic.de": Serve(b"Domain: example.de\n")},
+        stdout=b"Warning: RIPE flags used with a traditional server.\nDomain: example.de\n"),
+
+    # --- URLs ---------------------------------------------------------------------------
+    Row("a scheme in capitals", ["--rdap", "-h", "{HTTP}/direct", "as64500"],
+        {"/direct/autnum/64500": rdap(AUTNUM)},
+        stdout=b"Name: EXAMPLE-AS\nHandle: AS64496\nStart Autnum: 64496\nEnd Autnum: 64511\n",
+        requests=["/direct/autnum/64500"]),
+    Row("a relative Location with only a query keeps the path", ["--rdap", "-h", "{http}/old/", "as64500"],
+        {"/old/autnum/64500": redirect("?page=2"), "/old/autnum/64500?page=2": rdap(AUTNUM)},
+        stdout=b"Name: EXAMPLE-AS\nHandle: AS64496\nStart Autnum: 64496\nEnd Autnum: 64511\n",
+        requests=["/old/autnum/64500", "/old/autnum/64500?page=2"]),
+    Row("a Location in capitals, with dot segments", ["--rdap", "-h", "{http}/a/b/", "as64500"],
+        {"/a/b/autnum/64500": redirect("{HTTP}/a/./c/../new/64500"), "/a/new/64500": rdap(AUTNUM)},
+        stdout=b"Name: EXAMPLE-AS\nHandle: AS64496\nStart Autnum: 64496\nEnd Autnum: 64511\n",
+        requests=["/a/b/autnum/64500", "/a/new/64500"]),
+    Row("a domain's ? and # are sent encoded", ["--rdap", "-h", "{http}/", "a?b#c.test"], {},
+        stdout=b"", stderr=b"No match for a?b#c.test.\n", status=1, requests=["/domain/a%3Fb%23c.test"]),
+
+    # --- time limits, shortened by their settings for tests ---------------------------
+    Row("an answer that trickles in ends the run", ["--rdap", "-h", "{http}/", "as64500"],
+        {"/autnum/64500": Reply(json.dumps(AUTNUM).encode(), chunk=10, delay=0.1)},
+        env={"WHOIS_TEST_LOW_SPEED_SECONDS": "1"}, stdout=b"",
+        stderr=re.compile(rb"{http}/autnum/64500: (Operation too slow\. Less than 1200 bytes/sec|"
+                          rb"too slow: fewer than 1200 bytes in 1 second).*\.\n"), status=2),
+    Row("a steady answer is not cut by the speed rule", ["--rdap", "--json", "-h", "{http}/", "as64500"],
+        {"/autnum/64500": Reply(b" " * 6000 + b"{}", chunk=1500, delay=0.4)},
+        env={"WHOIS_TEST_LOW_SPEED_SECONDS": "1"}, stdout=b" " * 6000 + b"{}"),
+    Row("a request ends at its overall limit", ["--rdap", "--json", "-h", "{http}/", "as64500"],
+        {"/autnum/64500": Reply(b" " * 8000 + b"{}", chunk=400, delay=0.1)},
+        env={"WHOIS_TEST_RDAP_SECONDS": "1"}, stdout=b"",
+        stderr=re.compile(rb"{http}/autnum/64500: .*[Tt]imed out after 1.*\.\n"), status=2),
 
     # --- no RDAP service: port 43 as without --rdap -------------------------------
     Row("no service in the bootstrap: port 43", ["--rdap", "--verbose", "example.de"],
@@ -589,6 +681,21 @@ class Https(unittest.TestCase):
         self.assertEqual(2, status)
         self.assertEqual(b"", out)
         self.assertRegex(err, rb"^https://127\.0\.0\.1:\d+/rir/autnum/64500: .*certificate.*\.\n\Z")
+
+    def test_registrar_over_http_is_not_followed(self):
+        plain = HttpServer({"/rar/domain/example.test": rdap(REGISTRAR)})
+        srv = HttpServer({"/reg/domain/example.test": rdap(dict(DOMAIN, links=[
+            link("related", plain.origin + "/rar/domain/example.test")]))}, tls=self.context)
+        try:
+            out, err, status = harness.run_whois(["--rdap", "-h", srv.origin + "/reg/", "example.test"],
+                                                 {"WHOIS_RDAP_CA_FILE": f"{self.dir}/ca.pem"})
+        finally:
+            srv.stop()
+            plain.stop()
+        self.assertEqual((0, REGISTRY_TEXT + REGISTRY_NOTICE), (status, out))
+        self.assertEqual(f"Not following the referral to {plain.origin}/rar/domain/example.test: "
+                         "it is not https.\n".encode(), err)
+        self.assertEqual([], plain.requests)
 
     def test_ca_file_adds_trust(self):
         srv, out, err, status = self.lookup({"WHOIS_RDAP_CA_FILE": f"{self.dir}/ca.pem"})

@@ -28,6 +28,8 @@ TEST(Idn, DomainNamesTakeTheirAsciiForm) {
     const std::string too_long_name = repeat(repeat("\u00fc", 20) + ".", 12) + "de"; // over 253 in ASCII
     constexpr std::string_view contextj = "string contains a forbidden context-j character";
     constexpr std::string_view hyphen = "string start/ends with forbidden hyphen";
+    constexpr std::string_view disallowed = "string contains a disallowed character";
+    constexpr std::string_view empty_label = "the name has an empty label";
     const Vector vectors[] = {
         // Deviation characters are kept (non-transitional), not mapped away.
         {"fa\u00df.de", "xn--fa-hia.de"},
@@ -37,8 +39,12 @@ TEST(Idn, DomainNamesTakeTheirAsciiForm) {
         {"B\u00dcCHER.example", "xn--bcher-kva.example"},
         {"\uff41\uff42\uff43.d\u00e9", "abc.xn--d-bga"},
         {"u\u0308ber.de", "xn--ber-goa.de"},
-        // A trailing dot (the root) stays; so do empty labels in between.
+        // A trailing dot (the root) stays; any other empty label is refused.
         {"fa\u00df.de.", "xn--fa-hia.de."},
+        {"fa\u00df.de\u3002", "xn--fa-hia.de."},
+        {"a..fa\u00df.de", "", empty_label},
+        {".fa\u00df.de", "", empty_label},
+        {"fa\u00df.de..", "", empty_label},
         {"\u043f\u0440\u0438\u043c\u0435\u0440.\u0440\u0444", "xn--e1afmkfd.xn--p1ai"},
         {"\u0440\u0444", "xn--p1ai"},
         // ZWNJ and ZWJ after a virama are allowed and kept; elsewhere they are not.
@@ -55,7 +61,24 @@ TEST(Idn, DomainNamesTakeTheirAsciiForm) {
         {"-fa\u00df.de", "", hyphen},
         {"fa\u00df-.de", "", hyphen},
         {"ab--c\u00fc.de", "", "string contains forbidden two hyphens pattern"},
-        {"\u2603.com", "", "string contains a disallowed character"},
+        {"\u2603.com", "", disallowed},
+        // The ASCII form is LDH, and its A-labels hold what IDNA2008 allows:
+        // the mapping step alone would let these through.
+        {"\u2260.com", "", disallowed},
+        {"a\u2260b.d\u00e9", "", disallowed},
+        {"xn--1ch.d\u00e9", "", disallowed},
+        {"\u2100.com", "", "label \"a/c\" has a character other than a letter, digit or hyphen"},
+        {"a_b.d\u00e9", "", "label \"a_b\" has a character other than a letter, digit or hyphen"},
+        {"a$b.d\u00e9", "", "label \"a$b\" has a character other than a letter, digit or hyphen"},
+        {"-a.d\u00e9", "", hyphen},
+        // In a name with a right-to-left label every label begins with a
+        // letter (Bidi Rule 1), ASCII and A-labels too; elsewhere digits may.
+        {"\u05d0\u05d1.\u05d2\u05d3", "xn--4dbc.xn--6dbc"},
+        {"\u00fc1.\u05d0", "xn--1-dha.xn--4db"},
+        {"1\u00fc.de", "xn--1-eha.de"},
+        {"1\u00fc.\u05d0", "", "label \"1\u00fc\" begins with a digit in a name with a right-to-left label"},
+        {"0a.\u05d0", "", "label \"0a\" begins with a digit in a name with a right-to-left label"},
+        {"xn--4db.0a.d\u00e9", "", "label \"0a\" begins with a digit in a name with a right-to-left label"},
         {"\u0301a.de", "", "string contains a forbidden leading combining character"},
         {"a\u05d0.com", "", "string has forbidden bi-directional properties"},
         {"\xff\xfe.d\u00e9", "", "string encoding error"},

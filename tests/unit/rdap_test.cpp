@@ -42,6 +42,7 @@ TEST(RdapClassify, KindsAndPaths) {
         {"AS1.10", rdap_kind::autnum, "autnum/65546", ""},
         {"AS4294967296", rdap_kind::none, "", ""},
         {"as1.example", rdap_kind::domain, "domain/as1.example", "as1.example"},
+        {"a?b#c.test", rdap_kind::domain, "domain/a%3Fb%23c.test", "a?b#c.test"},
         {"ABC123-ARIN", rdap_kind::entity, "entity/ABC123-ARIN", "ARIN"},
         {"x?y#z-AP", rdap_kind::entity, "entity/x%3Fy%23z-AP", "AP"},
         {"x/y-AP", rdap_kind::none, "", ""},
@@ -201,23 +202,6 @@ TEST(RdapRender, NetworksNumbersEntitiesAndHiding) {
          false, ""},
     };
     for (const Row& r : rows) EXPECT_EQ(whois::rdap_render(parse(r.answer), r.hide), r.text) << r.answer;
-}
-
-TEST(HttpRedirect, LocationsResolved) {
-    struct Row {
-        const char* base;
-        const char* location;
-        const char* url;
-    };
-    const Row rows[] = {
-        {"http://a.test:8080/x/y?q=1", "https://b.test/z", "https://b.test/z"},
-        {"http://a.test:8080/x/y?q=1", "/z", "http://a.test:8080/z"},
-        {"http://a.test:8080/x/y?q=1", "z/w", "http://a.test:8080/x/z/w"},
-        {"http://a.test", "z", "http://a.test/z"},
-        {"https://a.test/x", "//c.test/d", "https://c.test/d"},
-        {"https://a.test/x", "/p?next=http://e.test", "https://a.test/p?next=http://e.test"},
-    };
-    for (const Row& r : rows) EXPECT_EQ(port::resolve_url(r.base, r.location), r.url) << r.location;
 }
 
 } // namespace

@@ -1,0 +1,15 @@
+#include "referral_chain.h"
+
+#include <string>
+
+#include "base/errors.h"
+#include "port/port.h"
+
+namespace whois {
+
+void referral_chain::follow(std::string_view target, bool announce) {
+    if (++followed_ > limits::max_referrals) err_referrals(limits::max_referrals);
+    if (announce) port::out_write("\n\nFound a referral to " + std::string(target) + ".\n\n");
+}
+
+} // namespace whois

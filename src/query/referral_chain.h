@@ -1,0 +1,23 @@
+// The referrals one lookup follows, over port 43 and RDAP alike: both paths
+// stop at the same limit, with the same message, and show each referral
+// they take in the same words.
+#pragma once
+
+#include <string_view>
+
+#include "settings.h"
+
+namespace whois {
+
+class referral_chain {
+public:
+    // Takes one more referral to target: ends the run (status 2) when that
+    // passes the limit, else shows "Found a referral to TARGET." when
+    // announce is set.
+    void follow(std::string_view target, bool announce = true);
+
+private:
+    int followed_ = 0;
+};
+
+} // namespace whois
