@@ -88,10 +88,10 @@ struct special_scan {
 // shown up to `shown` bytes.
 void relay_piece(relay_state& st, std::string_view piece, std::size_t shown) {
     // Only lines that begin like a referral marker are parsed.
-    if (!st.referral && (piece.front() == '%' || piece.front() == 'R')) {
+    if (!st.referral && may_be_referral(piece)) {
         if (std::optional<std::string> r = find_referral(piece)) st.referral = std::move(r);
     }
-    if (st.hide != HIDE_OFF && hide_line(st.hide, piece) != 0) return;
+    if (hide_line(st.hide, piece) != 0) return;
     port::out_line(piece.substr(0, shown));
 }
 
