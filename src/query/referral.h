@@ -11,7 +11,8 @@
 namespace whois {
 
 // Whose answers a server line form is read in: a form is looked for only in
-// the answers of its family.
+// the answers of its family. Another kind of answer that names a server
+// (a registry's own record format, say) is one more family and its rows.
 enum class form_family {
     referral,    // any relayed answer: the line names the next server to ask
     thin_equals, // a "=" thin registry's record: the registrar's server
