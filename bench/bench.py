@@ -35,6 +35,13 @@ SINKS = {
     "tmpfs": (f"a file on tmpfs ({TMPFS})", 1.0),
 }
 LATENCY_TARGET = 1.0     # whois time / nc time, at most
+# The relay with disclaimer hiding on (-H) against the same relay without
+# it, over the same answer in one process: the ratio each must reach.
+HIDING_PAIRS = {
+    "random text lines": ("BM_relay_block", "BM_relay_block_hiding"),
+    "record lines": ("BM_relay_record", "BM_relay_record_hiding"),
+}
+HIDING_TARGET = 0.9
 RSS_TARGET_KIB = 4096    # peak resident set size, below
 
 
@@ -157,22 +164,56 @@ def digest_of(binary, srv, path):
 
 
 def micro(bench_binary, repetitions):
-    """Medians of a Google Benchmark program: ns per item where it counts
-    items, MB/s where it counts bytes."""
+    """Every repetition of a Google Benchmark program, in repetition order:
+    ns per item where it counts items, MB/s where it counts bytes. The
+    repetitions of its benchmarks are interleaved, so that the load of the
+    moment falls on all of them alike."""
     r = subprocess.run([bench_binary, "--benchmark_format=json",
                         f"--benchmark_repetitions={repetitions}",
-                        "--benchmark_report_aggregates_only=true"],
+                        "--benchmark_enable_random_interleaving=true"],
                        check=True, capture_output=True, text=True)
-    data = json.loads(r.stdout)
-    out = {}
-    for b in data["benchmarks"]:
-        if b.get("aggregate_name") != "median":
+    runs = {}
+    for b in json.loads(r.stdout)["benchmarks"]:
+        if b.get("run_type") != "iteration":
             continue
         if "items_per_second" in b:
-            out[b["run_name"]] = ("ns/object", 1e9 / b["items_per_second"])
+            unit, value = "ns/object", 1e9 / b["items_per_second"]
         elif "bytes_per_second" in b:
-            out[b["run_name"]] = ("MB/s", b["bytes_per_second"] / 1e6)
-    return out
+            unit, value = "MB/s", b["bytes_per_second"] / 1e6
+        else:
+            continue
+        runs.setdefault(b["run_name"], (unit, {}))[1][b.get("repetition_index", 0)] = value
+    return {name: (unit, [values[i] for i in sorted(values)]) for name, (unit, values) in runs.items()}
+
+
+def micro_rows(ns):
+    """Table rows of the micro-benchmarks, then of the -H ratios (run with
+    -H over run without, repetition by repetition), and the targets missed."""
+    rows, missed = [], []
+    for name, (unit, values) in sorted(ns.items()):
+        rows.append((f"micro-benchmark: {name}",
+                     f"{statistics.median(values):.1f} {unit} ({min(values):.1f}–{max(values):.1f})",
+                     "", "", "", ""))
+    for answer, (plain, hiding) in HIDING_PAIRS.items():
+        if plain not in ns or hiding not in ns:
+            continue
+        ratios = [h / p for p, h in zip(ns[plain][1], ns[hiding][1])]
+        r = stats(ratios)
+        ok = r["median"] >= HIDING_TARGET
+        if not ok:
+            missed.append(f"-H on {answer}")
+        rows.append((f"relay with -H over without, {answer}", "", "",
+                     f"{r['median']:.2f} ({r['min']:.2f}–{r['max']:.2f})", f"≥ {HIDING_TARGET:g}",
+                     "met" if ok else "MISSED"))
+    return rows, missed
+
+
+def print_table(rows):
+    header = ("measure", "whois", "raw copy (nc)", "ratio", "target", "")
+    widths = [max(len(str(r[i])) for r in rows + [header]) for i in range(len(header))]
+    for r in [header] + rows:
+        print("  ".join(str(c).ljust(w) for c, w in zip(r, widths)).rstrip())
+    return header
 
 
 def load():
@@ -188,8 +229,21 @@ def main():
                     help="Google Benchmark program to run too (classification, relay core)")
     ap.add_argument("--runs", type=int, default=9, help="runs of each client per target")
     ap.add_argument("--latency-runs", type=int, default=41)
+    ap.add_argument("--micro-repetitions", type=int, default=9)
     ap.add_argument("--no-record", action="store_true", help="do not rewrite bench/latest.md")
+    ap.add_argument("--micro-only", action="store_true",
+                    help="run only the micro-benchmarks: print them and the load, record nothing")
     args = ap.parse_args()
+    if args.micro_only:
+        before = load()
+        ns = {}
+        for program in args.micro_bench:
+            ns.update(micro(program, args.micro_repetitions))
+        after = load()
+        print_table(micro_rows(ns)[0])
+        print(f"\nLoad average (1 min) before: {before['1min']:.2f}; after: {after['1min']:.2f}; "
+              f"{os.cpu_count()} CPUs.")
+        return
     for tool, package in (("nc", "netcat-openbsd"), (TIME, "time"), ("cat", "coreutils")):
         if shutil.which(tool) is None:
             raise SystemExit(f"{tool} is needed: apt-get install {package}")
@@ -225,7 +279,7 @@ def main():
     load_after = load()
     ns = {}
     for program in args.micro_bench:
-        ns.update(micro(program, 5))
+        ns.update(micro(program, args.micro_repetitions))
 
     mb = results["answer_bytes"] / 1e6
     rows = []
@@ -269,13 +323,10 @@ def main():
             missed.append(label)
         rows.append((label, f"{results[key] / 1024:.2f} MiB",
                      f"{results[nc_key] / 1024:.2f} MiB" if nc_key else "", "", "< 4 MiB", "met" if ok else "MISSED"))
-    for name, (unit, value) in sorted(ns.items()):
-        rows.append((f"micro-benchmark: {name}", f"{value:.1f} {unit}", "", "", "", ""))
-
-    header = ("measure", "whois", "raw copy (nc)", "ratio", "target", "")
-    widths = [max(len(str(r[i])) for r in rows + [header]) for i in range(len(header))]
-    for r in [header] + rows:
-        print("  ".join(str(c).ljust(w) for c, w in zip(r, widths)).rstrip())
+    more_rows, more_missed = micro_rows(ns)
+    rows += more_rows
+    missed += more_missed
+    header = print_table(rows)
 
     if args.previous:
         same = results["same_output"]
@@ -314,7 +365,10 @@ def main():
             fh.write("\nThroughput counts the bytes the server sent (100 MB of CR LF lines of 60 to 80 bytes). "
                      "CPU is the client's own, per 100 MB. The micro-benchmarks run in one process: "
                      "`BM_relay_block` relays 8 MB of such lines from memory to /dev/null (with hiding off, "
-                     "and with it on and no disclaimer in sight); `BM_whichwhois` classifies 24 objects of "
+                     "and with it on and no disclaimer in sight), `BM_relay_record` the same for lines that "
+                     "begin as a registry's record does (\"Registrar:\", \"Tech Name:\", \"The ...\"), whose "
+                     "first bytes are those of many disclaimers; the -H ratios pair the runs with and "
+                     "without hiding repetition by repetition. `BM_whichwhois` classifies 24 objects of "
                      "every kind (domains, IPv4 and IPv6 addresses and networks, AS numbers, handles), with "
                      "and without `normalize_domain` first.\n")
         print("written: bench/latest.md")

@@ -1,7 +1,12 @@
 // Cost of the relay itself, without sockets: relay_block over 8 MB of CR LF
-// lines of 60 to 80 bytes, in 128 KB blocks, standard output on /dev/null.
+// lines of 60 to 80 bytes, in 128 KB blocks, standard output on /dev/null,
+// with disclaimer hiding off and on (watching, no disclaimer in sight). Two
+// answers: lines of random text, and lines that begin like a registry's
+// record ("Registrar:", "Tech Name:", "The ..."), whose first bytes are
+// those of many disclaimer markers.
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <fcntl.h>
 #include <random>
 #include <string>
@@ -12,20 +17,30 @@
 
 namespace {
 
-std::string answer() {
+const std::string_view alphabet = "abcdefghijklmnopqrstuvwxyz0123456789 :.-";
+
+// Field names as registries write them, several of them beginning as
+// disclaimer markers do ("The", "NOTICE", "%").
+constexpr std::array<std::string_view, 12> record_fields = {
+    "Domain Name: ",       "Registrar: ",    "Registrar WHOIS Server: ",
+    "Tech Name: ",         "The registrar ", "Name Server: ",
+    "NOTICE: the record ", "% Information ", "Registrant Org: ",
+    "Updated Date: ",      "Tech Email: ",   "DNSSEC: "};
+
+std::string answer(bool record) {
     std::mt19937 rng(1);
-    const std::string_view alphabet = "abcdefghijklmnopqrstuvwxyz0123456789 :.-";
     std::string s;
     while (s.size() < 8'000'000) {
         std::size_t n = 58 + rng() % 21;
-        for (std::size_t i = 0; i < n; ++i) s += alphabet[rng() % alphabet.size()];
+        std::size_t start = s.size();
+        if (record) s += record_fields[rng() % record_fields.size()];
+        while (s.size() - start < n) s += alphabet[rng() % alphabet.size()];
         s += "\r\n";
     }
     return s;
 }
 
-void relay(benchmark::State& state, int hide) {
-    static const std::string data = answer();
+void relay(benchmark::State& state, const std::string& data, int hide) {
     int null_fd = ::open("/dev/null", O_WRONLY);
     int saved = ::dup(1);
     ::dup2(null_fd, 1);
@@ -49,11 +64,25 @@ void relay(benchmark::State& state, int hide) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * data.size()));
 }
 
-void BM_relay_block(benchmark::State& state) { relay(state, whois::HIDE_OFF); }
-void BM_relay_block_hiding(benchmark::State& state) { relay(state, whois::HIDE_WATCHING); }
+const std::string& text_lines() {
+    static const std::string data = answer(false);
+    return data;
+}
+
+const std::string& record_lines() {
+    static const std::string data = answer(true);
+    return data;
+}
+
+void BM_relay_block(benchmark::State& state) { relay(state, text_lines(), whois::HIDE_OFF); }
+void BM_relay_block_hiding(benchmark::State& state) { relay(state, text_lines(), whois::HIDE_WATCHING); }
+void BM_relay_record(benchmark::State& state) { relay(state, record_lines(), whois::HIDE_OFF); }
+void BM_relay_record_hiding(benchmark::State& state) { relay(state, record_lines(), whois::HIDE_WATCHING); }
 
 } // namespace
 
 BENCHMARK(BM_relay_block)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_relay_block_hiding)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_relay_record)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_relay_record_hiding)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

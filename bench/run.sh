@@ -4,8 +4,9 @@
 # /dev/null, to a pipe and to a file on tmpfs. The output bytes are checked
 # against the binary of the previous benchmark run (kept in build/bench/);
 # pass --previous BINARY to compare with another build. Other arguments go
-# to bench/bench.py (e.g. --runs 15, --no-record). Not part of the checks:
-# the figures depend on the machine and its load.
+# to bench/bench.py (e.g. --runs 15, --no-record; --micro-only for the
+# in-process figures alone, the relay with and without -H among them). Not
+# part of the checks: the figures depend on the machine and its load.
 # Needs: netcat-openbsd, time, libbenchmark-dev (Debian packages).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -21,4 +22,6 @@ fi
 python3 bench/bench.py --whois build/release/whois \
   --micro-bench build/bench/bench/classify_bench --micro-bench build/bench/bench/relay_bench \
   "${previous[@]}" "$@"
-cp build/release/whois build/bench/whois-previous
+if [[ " $* " != *" --micro-only "* ]]; then
+  cp build/release/whois build/bench/whois-previous
+fi

@@ -6,10 +6,13 @@
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size) {
     std::string_view line = fuzz::as_text(data, size);
     std::optional<std::string> r = whois::find_referral(line);
+    const whois::server_line_form* form = whois::server_line_form_of(whois::form_family::referral, line);
+    // The relay's first-byte test rules out no line of a referral form.
+    if (form != nullptr) FUZZ_CHECK(whois::may_be_referral(line));
     if (!r) return 0;
 
-    bool referto = fuzz::starts_with(line, "% referto:");
-    FUZZ_CHECK(referto || fuzz::starts_with(line, "ReferralServer:"));
+    FUZZ_CHECK(form != nullptr && fuzz::starts_with(line, form->marker));
+    bool referto = form->marker == "% referto:";
     // A referral names a host: not empty, no control bytes, no blanks.
     FUZZ_CHECK(!r->empty() && whois::names_a_host(*r));
     for (char c : *r) FUZZ_CHECK(static_cast<unsigned char>(c) > ' ' && c != '\x7f');

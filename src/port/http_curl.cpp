@@ -14,14 +14,6 @@ namespace port {
 
 namespace {
 
-#ifdef __APPLE__
-constexpr const char* curl_library = "libcurl.4.dylib";
-constexpr const char* curl_package = ""; // how to get it, after the file name
-#else
-constexpr const char* curl_library = "libcurl.so.4";
-constexpr const char* curl_package = ", in the package libcurl4";
-#endif
-
 // The functions this backend calls, taken from the opened library.
 struct Curl {
     decltype(&::curl_global_init) global_init = nullptr;
@@ -39,19 +31,16 @@ struct Curl {
 // why says why, when that fails.
 std::optional<Curl> open_curl(std::string& why) {
     Curl api;
-    void* library = open_library(curl_library, why);
-    if (library == nullptr || !take_function(library, "curl_global_init", api.global_init, why) ||
-        !take_function(library, "curl_easy_strerror", api.easy_strerror, why) ||
-        !take_function(library, "curl_easy_init", api.easy_init, why) ||
-        !take_function(library, "curl_easy_cleanup", api.easy_cleanup, why) ||
-        !take_function(library, "curl_easy_setopt", api.easy_setopt, why) ||
-        !take_function(library, "curl_easy_perform", api.easy_perform, why) ||
-        !take_function(library, "curl_easy_getinfo", api.easy_getinfo, why) ||
-        !take_function(library, "curl_slist_append", api.slist_append, why) ||
-        !take_function(library, "curl_slist_free_all", api.slist_free_all, why)) {
-        why = std::string("RDAP needs libcurl (") + curl_library + curl_package + "): " + why;
+    if (!take_functions(library::curl, why, named_function{"curl_global_init", api.global_init},
+                        named_function{"curl_easy_strerror", api.easy_strerror},
+                        named_function{"curl_easy_init", api.easy_init},
+                        named_function{"curl_easy_cleanup", api.easy_cleanup},
+                        named_function{"curl_easy_setopt", api.easy_setopt},
+                        named_function{"curl_easy_perform", api.easy_perform},
+                        named_function{"curl_easy_getinfo", api.easy_getinfo},
+                        named_function{"curl_slist_append", api.slist_append},
+                        named_function{"curl_slist_free_all", api.slist_free_all}))
         return std::nullopt;
-    }
     if (CURLcode rc = api.global_init(CURL_GLOBAL_DEFAULT); rc != CURLE_OK) {
         why = api.easy_strerror(rc);
         return std::nullopt;

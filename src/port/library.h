@@ -1,37 +1,53 @@
-// Shared libraries opened on first use (POSIX): features that few runs need
-// do not make every start load them and the libraries behind them.
+// Shared libraries opened on first use: features that few runs need do not
+// make every start load them and the libraries behind them. Each system's
+// backend says where a library comes from (library_posix.cpp opens its
+// file, library_win32.cpp has what is linked in).
 #pragma once
-
-#include <dlfcn.h>
 
 #include <optional>
 #include <string>
+#include <type_traits>
 
 namespace port {
 
-// Opens a library by its file name for the rest of the run; nullptr, and
-// error says why, when it cannot be loaded.
-inline void* open_library(const char* file, std::string& error) {
-    void* library = dlopen(file, RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr) {
-        const char* why = dlerror();
-        error = why != nullptr ? why : "cannot be opened";
-    }
-    return library;
-}
+// The libraries that a feature opens when a run first needs it.
+enum class library { curl, idn2 };
 
-// Sets f to the library's function of that name; false, and error says
-// why, when it has none.
+// Opens the library for the rest of the run; nullptr, and error says why,
+// when it cannot be loaded.
+void* open_library(library lib, std::string& error);
+
+// The address of the opened library's function of that name; nullptr, and
+// error says why, when it has none.
+void* find_function(void* handle, const char* name, std::string& error);
+
+// What a run that cannot use the library is told: the feature that needs
+// it, the library and the system's reason ("RDAP needs libcurl (...): ...").
+std::string library_missing(library lib, const std::string& why);
+
+// One function to take from a library: its name and the pointer to set.
 template <typename F>
-bool take_function(void* library, const char* name, F& f, std::string& error) {
-    void* p = dlsym(library, name);
-    if (p == nullptr) {
-        const char* why = dlerror();
-        error = why != nullptr ? why : name;
-        return false;
-    }
-    f = reinterpret_cast<F>(p); // POSIX lets a dlsym result stand for a function
-    return true;
+struct named_function {
+    const char* name;
+    F& f;
+};
+template <typename F>
+named_function(const char*, F&) -> named_function<F>;
+
+// Opens the library and sets every pointer to its function; false, and
+// error says which library is missing or what it lacks, when one fails.
+template <typename... F>
+bool take_functions(library lib, std::string& error, named_function<F>... functions) {
+    std::string why;
+    void* handle = open_library(lib, why);
+    auto take = [&](auto& fn) {
+        void* p = find_function(handle, fn.name, why);
+        if (p != nullptr) fn.f = reinterpret_cast<std::remove_reference_t<decltype(fn.f)>>(p);
+        return p != nullptr;
+    };
+    if (handle != nullptr && (take(functions) && ...)) return true;
+    error = library_missing(lib, why);
+    return false;
 }
 
 // The API that open() takes from its library, opened once per run on first

@@ -112,23 +112,6 @@ Socket::~Socket() {
 
 std::string last_error_text() { return std::strerror(saved_errno); }
 
-std::vector<net_address> resolve_host(const std::string& host) {
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* res = nullptr;
-    if (::getaddrinfo(host.c_str(), nullptr, &hints, &res) != 0) return {};
-    std::vector<net_address> addrs = addresses_of(res);
-    ::freeaddrinfo(res);
-    return addrs;
-}
-
-std::optional<std::uint16_t> tcp_service_port(const std::string& name) {
-    const servent* s = ::getservbyname(name.c_str(), "tcp");
-    if (s == nullptr) return std::nullopt;
-    return ntohs(static_cast<std::uint16_t>(s->s_port));
-}
-
 Socket sock_create(bool ipv6) {
     int fd = ::socket(ipv6 ? AF_INET6 : AF_INET, SOCK_STREAM, 0);
     if (fd < 0) save_error();

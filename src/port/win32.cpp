@@ -169,23 +169,6 @@ Socket::~Socket() {
 
 std::string last_error_text() { return win32::error_text(static_cast<unsigned long>(saved_error)); }
 
-std::vector<net_address> resolve_host(const std::string& host) {
-    ADDRINFOA hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    ADDRINFOA* res = nullptr;
-    if (::getaddrinfo(host.c_str(), nullptr, &hints, &res) != 0) return {};
-    std::vector<net_address> addrs = addresses_of(res);
-    ::freeaddrinfo(res);
-    return addrs;
-}
-
-std::optional<std::uint16_t> tcp_service_port(const std::string& name) {
-    const servent* s = ::getservbyname(name.c_str(), "tcp");
-    if (s == nullptr) return std::nullopt;
-    return ntohs(static_cast<u_short>(s->s_port));
-}
-
 Socket sock_create(bool ipv6) {
     SOCKET fd = ::socket(ipv6 ? AF_INET6 : AF_INET, SOCK_STREAM, 0);
     if (fd == INVALID_SOCKET) {

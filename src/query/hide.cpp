@@ -1,5 +1,9 @@
 #include "hide.h"
 
+#include <algorithm>
+#include <bit>
+#include <optional>
+
 namespace whois {
 
 // Read from the top; the first start marker that begins a line wins. No
@@ -43,6 +47,56 @@ constinit const std::span<const hide_row> hide_strings{hide_rows};
 
 namespace {
 
+static_assert(std::size(hide_rows) <= 64, "a row's bit must fit in a slot");
+static_assert(std::all_of(std::begin(hide_rows), std::end(hide_rows),
+                          [](const hide_row& r) { return r.start.size() >= hide_key_bytes; }),
+              "every start marker has a whole key");
+
+// The slots for one multiplier; nothing when two keys would share a slot.
+constexpr std::optional<hide_key_slots> slots_for(std::uint64_t multiplier) {
+    hide_key_slots slots{};
+    for (std::size_t r = 0; r < std::size(hide_rows); ++r) {
+        std::uint64_t key = hide_key(hide_rows[r].start);
+        hide_key_slot& s = slots[hide_slot_of(key, multiplier)];
+        if (s.rows != 0 && s.key != key) return std::nullopt;
+        s.key = key;
+        s.rows |= std::uint64_t{1} << r;
+    }
+    return slots;
+}
+
+// The first odd multiplier from a fixed start that gives every key a slot
+// of its own, found while compiling.
+constexpr std::uint64_t find_multiplier() {
+    std::uint64_t m = 0x9e3779b97f4a7c15;
+    while (!slots_for(m)) m += 2;
+    return m;
+}
+
+constexpr std::uint64_t multiplier = find_multiplier();
+
+// Each start marker's second eight bytes as one number (zero when it is
+// shorter): rows that share their first eight bytes are told apart by them.
+constexpr auto second_keys() {
+    std::array<std::uint64_t, std::size(hide_rows)> keys{};
+    for (std::size_t r = 0; r < keys.size(); ++r)
+        if (hide_rows[r].start.size() >= 2 * hide_key_bytes)
+            keys[r] = hide_key(hide_rows[r].start.substr(hide_key_bytes));
+    return keys;
+}
+
+constexpr auto row_second_keys = second_keys();
+
+// Whether the line begins with row r's start marker; the second key rules
+// out most lines before the bytes are compared one by one.
+bool begins_with_start(std::string_view line, std::size_t r) {
+    std::string_view start = hide_rows[r].start;
+    if (line.size() < start.size()) return false;
+    if (start.size() >= 2 * hide_key_bytes && hide_key(line.substr(hide_key_bytes)) != row_second_keys[r])
+        return false;
+    return line.starts_with(start);
+}
+
 // LF, CR LF or NUL first: the line a marker-less disclaimer ends at.
 bool is_empty_line(std::string_view line) {
     return line.empty() || line.front() == '\n' || line.front() == '\r' || line.front() == '\0';
@@ -50,10 +104,16 @@ bool is_empty_line(std::string_view line) {
 
 } // namespace
 
-int hide_line(int& hide_state, std::string_view line) {
+constinit const std::uint64_t hide_slot_multiplier = multiplier;
+constinit const hide_key_slots hide_slots = *slots_for(multiplier);
+
+int hide_step(int& hide_state, std::string_view line) {
     if (hide_state == HIDE_WATCHING) {
-        for (std::size_t r = 0; r < hide_strings.size(); ++r) {
-            if (line.starts_with(hide_strings[r].start)) {
+        // Only the rows whose marker begins with the line's first eight
+        // bytes, in table order: the first that begins the line wins.
+        for (std::uint64_t m = hide_candidates(line); m != 0; m &= m - 1) {
+            auto r = static_cast<std::size_t>(std::countr_zero(m));
+            if (begins_with_start(line, r)) {
                 hide_state = static_cast<int>(2 * r);
                 return 1;
             }

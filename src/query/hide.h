@@ -1,6 +1,8 @@
 // Disclaimer hiding: drops the first known legal notice of an answer.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <span>
 #include <string_view>
 
@@ -17,9 +19,53 @@ struct hide_row {
 
 extern const std::span<const hide_row> hide_strings;
 
+// The index of the start markers: a line's first eight bytes as one number
+// (its key), hashed to a slot that holds the rows whose start marker begins
+// with those eight bytes, bit r for row r. One multiply and one load rule
+// out nearly every line.
+struct hide_key_slot {
+    std::uint64_t key = 0;
+    std::uint64_t rows = 0;
+};
+inline constexpr std::size_t hide_key_bytes = 8;
+inline constexpr std::size_t hide_slot_bits = 7;
+using hide_key_slots = std::array<hide_key_slot, std::size_t{1} << hide_slot_bits>;
+extern const hide_key_slots hide_slots;
+extern const std::uint64_t hide_slot_multiplier;
+
+// A text's first eight bytes as one number, the same on every byte order.
+constexpr std::uint64_t hide_key(std::string_view s) {
+    std::uint64_t key = 0;
+    for (std::size_t i = 0; i < hide_key_bytes; ++i)
+        key |= std::uint64_t{static_cast<unsigned char>(s[i])} << (8 * i);
+    return key;
+}
+
+constexpr std::size_t hide_slot_of(std::uint64_t key, std::uint64_t multiplier) {
+    return static_cast<std::size_t>((key * multiplier) >> (64 - hide_slot_bits));
+}
+
+// The rows whose start marker may begin the line: those whose first eight
+// bytes are the line's.
+inline std::uint64_t hide_candidates(std::string_view line) {
+    if (line.size() < hide_key_bytes) return 0;
+    std::uint64_t key = hide_key(line);
+    const hide_key_slot& slot = hide_slots[hide_slot_of(key, hide_slot_multiplier)];
+    return slot.key == key ? slot.rows : 0;
+}
+
+// hide_line's step for a line that may open or close a disclaimer.
+int hide_step(int& hide_state, std::string_view line);
+
 // Offers one line of an answer, exactly as read (line end included), to the
 // filter. Returns 1 when the line is to be hidden, 0 when it is shown, and
 // advances the answer's hide state.
-int hide_line(int& hide_state, std::string_view line);
+inline int hide_line(int& hide_state, std::string_view line) {
+    // The relay's hot path: while watching, a line that begins no start
+    // marker is shown as it is.
+    if (hide_state == HIDE_OFF) return 0;
+    if (hide_state == HIDE_WATCHING && hide_candidates(line) == 0) return 0;
+    return hide_step(hide_state, line);
+}
 
 } // namespace whois

@@ -1,6 +1,6 @@
 #include "referral.h"
 
-#include <cstring>
+#include <algorithm>
 
 #include "base/text.h"
 
@@ -24,8 +24,7 @@ std::string_view take_word(std::string_view& s, std::size_t max) {
 }
 
 // "% referto: whois -h HOST -p PORT QUERY": every part must be there.
-std::optional<std::string> referto_referral(std::string_view line) {
-    std::string_view s = line.substr(std::strlen("% referto:"));
+std::optional<std::string> referto_referral(std::string_view s) {
     const std::string_view literals[] = {"whois", "-h"};
     for (std::string_view lit : literals) {
         s = skip_space(s);
@@ -55,20 +54,101 @@ std::optional<std::string> referto_referral(std::string_view line) {
 }
 
 // "ReferralServer: whois://host[:port][/...]" or the rwhois:// scheme.
-std::optional<std::string> referralserver_referral(std::string_view line) {
-    std::size_t at = line.find("rwhois://");
+std::optional<std::string> referralserver_referral(std::string_view rest) {
+    std::size_t at = rest.find("rwhois://");
     std::size_t skip = 9;
     if (at == std::string_view::npos) {
-        at = line.find("whois://");
+        at = rest.find("whois://");
         skip = 8;
     }
     if (at == std::string_view::npos) return std::nullopt;
-    std::string_view candidate = line.substr(at + skip);
+    std::string_view candidate = rest.substr(at + skip);
     std::size_t end = candidate.find_first_of(std::string_view("/\r\n\0", 4));
     return std::string(candidate.substr(0, end));
 }
 
+bool is_scheme_char(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' ||
+           c == '-' || c == '.';
+}
+
+bool is_label_char(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+}
+
+// Two or more dot-separated labels of letters, digits, hyphens and
+// underscores: a server name as registries write it. Words such as
+// "not defined" or "N/A" fail, and so does anything with a port.
+bool is_host_name(std::string_view h) {
+    if (h.empty() || h.size() > 253) return false;
+    std::size_t labels = 0;
+    for (std::size_t from = 0;;) {
+        std::size_t dot = std::min(h.find('.', from), h.size());
+        std::string_view label = h.substr(from, dot - from);
+        if (label.empty() || label.size() > 63) return false;
+        for (char c : label)
+            if (!is_label_char(c)) return false;
+        ++labels;
+        if (dot == h.size()) break;
+        from = dot + 1;
+    }
+    return labels >= 2;
+}
+
+// A registrar's server value: leading blanks skipped, up to the line end or
+// the first of `ends`; trailing blanks are no part of a host name.
+std::optional<std::string> registrar_value(std::string_view rest, std::string_view ends) {
+    rest.remove_prefix(std::min(rest.find_first_not_of(' '), rest.size()));
+    rest = rest.substr(0, rest.find_first_of(ends));
+    while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t')) rest.remove_suffix(1);
+    return registrar_host(rest);
+}
+
+// The "=" registries end the value at a blank.
+std::optional<std::string> registrar_to_blank(std::string_view rest) {
+    return registrar_value(rest, "\n\r ");
+}
+
+// The "FULL " registry's value runs to the line end, blanks and all.
+std::optional<std::string> registrar_to_line_end(std::string_view rest) {
+    return registrar_value(rest, "\n\r");
+}
+
+// A new form is one row here, plus its test rows.
+constexpr server_line_form forms[] = {
+    {form_family::referral, "% referto:", referto_referral},
+    {form_family::referral, "ReferralServer:", referralserver_referral},
+    // The "=" registries' record of before, then of today.
+    {form_family::thin_equals, "   Whois Server:", registrar_to_blank},
+    {form_family::thin_equals, "   Registrar WHOIS Server:", registrar_to_blank},
+    // The "FULL " registry, in the order its answers have used them.
+    {form_family::thin_full, "Registrant Street1:Whois Server:", registrar_to_line_end},
+    {form_family::thin_full, "Registrar WHOIS Server:", registrar_to_line_end},
+    {form_family::thin_full, "WHOIS Server:", registrar_to_line_end},
+};
+
+constexpr std::array<bool, 256> first_bytes_of(form_family family) {
+    std::array<bool, 256> bytes{};
+    for (const server_line_form& f : forms)
+        if (f.family == family) bytes[static_cast<unsigned char>(f.marker.front())] = true;
+    return bytes;
+}
+
 } // namespace
+
+constinit const std::span<const server_line_form> server_line_forms{forms};
+constinit const std::array<bool, 256> referral_first_bytes = first_bytes_of(form_family::referral);
+
+const server_line_form* server_line_form_of(form_family family, std::string_view line) {
+    for (const server_line_form& f : forms)
+        if (f.family == family && line.starts_with(f.marker)) return &f;
+    return nullptr;
+}
+
+std::optional<std::string> server_line_value(const server_line_form& form, std::string_view line) {
+    std::string_view rest = line.substr(form.marker.size());
+    return form.parse(rest.substr(0, rest.find('\0')));
+}
 
 bool names_a_host(std::string_view d) {
     // A first byte below 32 would read as a dispatch code, and control bytes
@@ -88,16 +168,27 @@ bool names_a_host(std::string_view d) {
 }
 
 std::optional<std::string> find_referral(std::string_view line) {
-    // Most lines carry no marker, and their first byte tells; only lines
-    // with a marker are searched, and then only up to a NUL, as the markers
-    // and host names are text.
-    if (line.empty() || (line.front() != '%' && line.front() != 'R')) return std::nullopt;
-    bool referto = line.starts_with("% referto:");
-    if (!referto && !line.starts_with("ReferralServer:")) return std::nullopt;
-    line = line.substr(0, line.find('\0'));
-    std::optional<std::string> r = referto ? referto_referral(line) : referralserver_referral(line);
+    // Most lines carry no marker, and their first byte tells.
+    if (!may_be_referral(line)) return std::nullopt;
+    const server_line_form* form = server_line_form_of(form_family::referral, line);
+    if (form == nullptr) return std::nullopt;
+    std::optional<std::string> r = server_line_value(*form, line);
     if (r && !names_a_host(*r)) return std::nullopt;
     return r;
+}
+
+std::optional<std::string> registrar_host(std::string_view value) {
+    // A URL gives its host: the scheme goes, and so do a port and a path.
+    std::size_t scheme = value.find("://");
+    if (scheme != std::string_view::npos && scheme > 0 &&
+        std::all_of(value.begin(), value.begin() + static_cast<std::ptrdiff_t>(scheme), is_scheme_char)) {
+        value.remove_prefix(scheme + 3);
+        value = value.substr(0, value.find_first_of(":/?#"));
+    }
+    while (!value.empty() && value.back() == '/') value.remove_suffix(1);
+    if (!value.empty() && value.back() == '.') value.remove_suffix(1); // the root of a full name
+    if (!is_host_name(value)) return std::nullopt;
+    return std::string(value);
 }
 
 } // namespace whois

@@ -5,14 +5,13 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "base/errors.h"
 #include "hide.h"
 #include "time_limits.h"
 #include "base/text.h"
+#include "hide.h"
+#include "port/line_ends.h"
 
 namespace whois {
 
@@ -22,30 +21,6 @@ namespace {
 constexpr std::size_t max_piece = line_buffer_size - 1;
 
 constexpr bool is_special(char c) { return c == '\n' || c == '\r' || c == '\0'; }
-
-// Bit i set when p[i] may be a line feed, a carriage return or a NUL: the
-// only bytes where a shown line can end. Whole 64-byte chunks mark every
-// byte up to 13 (one compare instead of three; tabs and the like are
-// rare, and next() passes over them), shorter ones only the three.
-std::uint64_t candidate_bits(const char* p, std::size_t n) {
-    std::uint64_t bits = 0;
-#if defined(__SSE2__)
-    if (n == 64) {
-        const __m128i cr = _mm_set1_epi8('\r');
-        const __m128i zero = _mm_setzero_si128();
-        for (std::size_t i = 0; i < 4; ++i) {
-            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
-            __m128i low = _mm_cmpeq_epi8(_mm_subs_epu8(v, cr), zero); // v - 13 saturates to 0
-            bits |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(low)))
-                    << (16 * i);
-        }
-        return bits;
-    }
-#endif
-    for (std::size_t i = 0; i < n; ++i)
-        if (is_special(p[i])) bits |= std::uint64_t{1} << i;
-    return bits;
-}
 
 // Finds the special bytes of a block 64 at a time, each 64 bytes once, as
 // the relay walks forward through it.
@@ -75,7 +50,7 @@ struct special_scan {
 
     void load(std::size_t chunk) {
         base = chunk;
-        bits = candidate_bits(data + chunk, std::min<std::size_t>(64, len - chunk));
+        bits = port::line_end_candidates(data + chunk, std::min<std::size_t>(64, len - chunk));
     }
 };
 
@@ -83,10 +58,10 @@ struct special_scan {
 // shown up to `shown` bytes.
 void relay_piece(relay_state& st, std::string_view piece, std::size_t shown) {
     // Only lines that begin like a referral marker are parsed.
-    if (!st.referral && (piece.front() == '%' || piece.front() == 'R')) {
+    if (!st.referral && may_be_referral(piece)) {
         if (std::optional<std::string> r = find_referral(piece)) st.referral = std::move(r);
     }
-    if (st.hide != HIDE_OFF && hide_line(st.hide, piece) != 0) return;
+    if (hide_line(st.hide, piece) != 0) return;
     port::out_line(piece.substr(0, shown));
 }
 

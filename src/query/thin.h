@@ -9,31 +9,27 @@
 #include <string_view>
 
 #include "port/port.h"
+#include "referral.h"
 #include "settings.h"
 
 namespace whois {
 
 // How one thin registry is asked and how its answer names the registrar.
 // Each dialect knows the registry's answers of today and of before: any of
-// its record starts opens the domain's record, and the first of its server
-// lines inside the record names the server.
+// its record starts opens the domain's record, and the first line inside the
+// record of a server line form of its family names the server.
 struct thin_dialect {
     std::string_view query_prefix;                  // sent before the object
     std::span<const std::string_view> record_start; // begins the domain's record
-    std::span<const std::string_view> server_line;  // names the registrar's server
-    bool blank_ends_value;                          // a blank ends the value, or belongs to it
+    form_family servers;                            // the server line forms of its record
 };
 
 inline constexpr std::array<std::string_view, 1> crsnic_records{"   Domain Name:"};
-inline constexpr std::array<std::string_view, 2> crsnic_servers{"   Whois Server:",
-                                                                "   Registrar WHOIS Server:"};
 inline constexpr std::array<std::string_view, 2> pir_records{"Registrant Name:SEE SPONSORING REGISTRAR",
                                                              "Domain Name:"};
-inline constexpr std::array<std::string_view, 3> pir_servers{
-    "Registrant Street1:Whois Server:", "Registrar WHOIS Server:", "WHOIS Server:"};
 
-inline constexpr thin_dialect crsnic_dialect{"=", crsnic_records, crsnic_servers, true};
-inline constexpr thin_dialect pir_dialect{"FULL ", pir_records, pir_servers, false};
+inline constexpr thin_dialect crsnic_dialect{"=", crsnic_records, form_family::thin_equals};
+inline constexpr thin_dialect pir_dialect{"FULL ", pir_records, form_family::thin_full};
 
 // Where the scan of one answer stands: 0 looking for the record, 1 inside
 // it looking for the server line, 2 server line seen.
@@ -44,11 +40,6 @@ struct thin_scan {
 
 // Advances the scan by one response line, exactly as read.
 void thin_scan_line(thin_scan& scan, const thin_dialect& d, std::string_view line);
-
-// The host that a server line's value names: the value itself, or the host
-// of a URL ("http://whois.example.test/"), without a trailing slash. Nothing
-// when the value is empty or no host name ("not defined", "N/A").
-std::optional<std::string> registrar_host(std::string_view value);
 
 // "=" dialect (.com, .net, .cc). Shows the registry's answer byte for byte
 // and returns the registrar's server, or nothing.

@@ -7,9 +7,7 @@
 #include <optional>
 #include <utility>
 
-#ifndef _WIN32
 #include "port/library.h"
-#endif
 
 namespace whois {
 
@@ -29,36 +27,19 @@ struct Idn2 {
     decltype(&::idn2_free) free = nullptr;
 };
 
-#ifdef _WIN32
-// Linked in statically.
-const Idn2* load_idn2(std::string& /*error*/) {
-    static const Idn2 api{idn2_to_ascii_8z, idn2_to_unicode_8z8z, idn2_strerror, idn2_free};
-    return &api;
-}
-#else
-#ifdef __APPLE__
-constexpr const char* idn2_library = "libidn2.0.dylib";
-#else
-constexpr const char* idn2_library = "libidn2.so.0";
-#endif
-
 // Loading libidn2 and libunistring costs every start a noticeable share of
 // its time, so only a name that needs converting opens them, once per run.
 std::optional<Idn2> open_idn2(std::string& why) {
     Idn2 api;
-    void* library = port::open_library(idn2_library, why);
-    if (library == nullptr || !port::take_function(library, "idn2_to_ascii_8z", api.to_ascii_8z, why) ||
-        !port::take_function(library, "idn2_to_unicode_8z8z", api.to_unicode_8z8z, why) ||
-        !port::take_function(library, "idn2_strerror", api.strerror, why) ||
-        !port::take_function(library, "idn2_free", api.free, why)) {
-        why = std::string("IDN needs libidn2 (") + idn2_library + "): " + why;
+    if (!port::take_functions(
+            port::library::idn2, why, port::named_function{"idn2_to_ascii_8z", api.to_ascii_8z},
+            port::named_function{"idn2_to_unicode_8z8z", api.to_unicode_8z8z},
+            port::named_function{"idn2_strerror", api.strerror}, port::named_function{"idn2_free", api.free}))
         return std::nullopt;
-    }
     return api;
 }
 
 const Idn2* load_idn2(std::string& error) { return port::load_once<Idn2, open_idn2>(error); }
-#endif
 
 struct FreeIdn2 {
     const Idn2* api;

@@ -56,6 +56,18 @@ TEST(HideLine, StepsThroughTheStates) {
         {HIDE_WATCHING, "NOTICE AND TERMS OF USE: Yo\n", 0, HIDE_WATCHING},
         {HIDE_WATCHING, "Domain Name: EXAMPLE.COM\n", 0, HIDE_WATCHING},
         {HIDE_WATCHING, "NOTICE AND TERMS\0 OF USE: You\n"s, 0, HIDE_WATCHING},
+        // Rows that share their first bytes: the whole marker decides.
+        {HIDE_WATCHING, "NOTICE: Access to the domains information\n", 1,
+         inside("NOTICE: Access to the domains information")},
+        {HIDE_WATCHING, "NOTICE: Access to the .aero\n", 1, inside("NOTICE: Access to the .aero")},
+        {HIDE_WATCHING, "NOTICE: Access to the\n", 0, HIDE_WATCHING},
+        {HIDE_WATCHING, "NOTICE: The expiration date\n", 0, HIDE_WATCHING},
+        {HIDE_WATCHING, "The data in this whois database is\n", 1,
+         inside("The data in this whois database is")},
+        {HIDE_WATCHING, "The data in\n", 0, HIDE_WATCHING},
+        {HIDE_WATCHING, "NOTICE\n", 0, HIDE_WATCHING},
+        {HIDE_WATCHING, "%%\n", 0, HIDE_WATCHING},
+        {HIDE_WATCHING, "", 0, HIDE_WATCHING},
         // Inside a row with an end marker: hidden up to and with the end line.
         {inside(eu), "% of the database\n", 1, HIDE_OFF},
         {inside(eu), "  % of the database\n", 1, inside(eu)},

@@ -39,6 +39,9 @@ TEST(FindReferral, BothForms) {
         {"referralserver: whois://x\n", std::nullopt},
         {" ReferralServer: whois://x\n", std::nullopt},
         {"ReferralServer: \0whois://x\n"sv, std::nullopt},
+        // A thin registry's server line names no referral.
+        {"   Whois Server: whois.example.net\n", std::nullopt},
+        {"Registrar WHOIS Server: whois.example.net\n", std::nullopt},
     };
     check(std::begin(rows), std::end(rows));
 }
@@ -65,6 +68,23 @@ TEST(FindReferral, NamesNoHost) {
         {"% referto: whois -h host -p 4\x07 q\n", std::nullopt},
     };
     check(std::begin(rows), std::end(rows));
+}
+
+// The forms table: every form can be found, only in its own family, and
+// the relay's first-byte test lets every referral line through.
+TEST(ServerLineForms, EveryFormIsReachable) {
+    for (const server_line_form& f : server_line_forms) {
+        std::string line = std::string(f.marker) + " whois.example.net\n";
+        EXPECT_EQ(server_line_form_of(f.family, line), &f) << f.marker;
+        EXPECT_TRUE(f.family != form_family::referral || may_be_referral(line)) << f.marker;
+        for (form_family other : {form_family::referral, form_family::thin_equals, form_family::thin_full}) {
+            if (other != f.family) {
+                EXPECT_EQ(server_line_form_of(other, line), nullptr) << f.marker;
+            }
+        }
+    }
+    EXPECT_FALSE(may_be_referral(""));
+    EXPECT_FALSE(may_be_referral("Domain Name: referto\n"));
 }
 
 } // namespace
