@@ -196,6 +196,8 @@ TEST(RdapRender, NetworksNumbersEntitiesAndHiding) {
         {R"({"objectClassName":"nameserver","ldhName":"ns1.example.test",
             "events":[{"eventAction":"odd\nline","eventDate":"2000"}]})",
          false, "Name Server: ns1.example.test\nOdd line: 2000\n"},
+        // Control bytes, escape included, become blanks.
+        {R"({"objectClassName":"autnum","name":"A\u001b[2J\u0007B"})", false, "Name: A [2J B\n"},
         // Wrong types are passed over, not fatal.
         {R"({"objectClassName":"domain","ldhName":[7],"status":"active","events":[3],"entities":{},"vcardArray":1})",
          false, ""},
@@ -219,6 +221,7 @@ TEST(RdapCache, LifetimeFromHeaders) {
         {"max-age=999999", "", "", 86400},                                 // a day at most
         {"no-store, max-age=600", "", "", 0},
         {"no-cache", "", "", 0},
+        {"max-age=600, no-cache", "", "", 0},
         {"", "Tue, 14 Nov 2023 23:13:20 GMT", "", 3600},
         {"", "Tue, 14 Nov 2023 23:13:20 GMT", "Tue, 14 Nov 2023 23:00:00 GMT", 800}, // the server's clock
         {"", "Tue, 14 Nov 2023 21:00:00 GMT", "", 0},                                // already past
