@@ -6,8 +6,6 @@
 
 #include <array>
 
-#include <fcntl.h>
-#include <io.h>
 #include <windows.h>
 
 #include <shellapi.h> // needs windows.h first
@@ -75,8 +73,6 @@ std::string error_text(unsigned long code) {
     if (n == 0) return "Unknown error " + std::to_string(code);
     return utf8_from_wide(std::wstring_view(buf, n));
 }
-
-void set_binary_mode(int fd) { _setmode(fd, _O_BINARY); }
 
 std::vector<std::string> words_from_command_line(const wchar_t* line) {
     int count = 0;
