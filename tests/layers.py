@@ -1,6 +1,8 @@
 """The source folders depend one way: front -> query -> selection -> base
--> port. Fails when a library uses a symbol that only a library above it
-(or none of the others) defines.
+-> port. Fails when a library uses a symbol that it finds defined only in
+libraries above it. Symbols none of them defines (the C++ library's, the
+system's) are not counted, and neither is what a header inlines: only
+the symbols the libraries export and use are compared.
 
 Usage: layers.py NM LIBRARY... (lowest layer first; CTest runs it)
 """
