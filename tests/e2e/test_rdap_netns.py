@@ -17,6 +17,7 @@ import ssl
 import subprocess
 import tempfile
 import threading
+import time
 import unittest
 
 import harness
@@ -414,10 +415,12 @@ class BootstrapCache(unittest.TestCase):
 
     def test_stale_file_is_fetched_again(self):
         def age(_run):
-            for path in self.cached_files():  # the first line holds its end of life
+            # The first line holds its end of life: a minute ago.
+            ended = str(int(time.time()) - 60).encode()
+            for path in self.cached_files():
                 data = open(path, "rb").read()
                 with open(path, "wb") as f:
-                    f.write(re.sub(rb"^(\S+) \d+", rb"\1 1000", data))
+                    f.write(re.sub(rb"^(\S+) \d+", rb"\1 " + ended, data))
 
         asked = self.lookups(self.routes(), 2, between=age)
         self.assertEqual([["/boot/asn.json", "/rir/autnum/64500"]] * 2, asked)

@@ -12,6 +12,7 @@ carries a reason why it cannot be) and none is stale or fails to build.
 from __future__ import annotations
 
 import argparse
+import fcntl
 import os
 import re
 import shutil
@@ -225,9 +226,19 @@ def main() -> int:
         for f in faults:
             print(f"{'STALE ' + stale_reason(f) + ': ' if stale_reason(f) else ''}{label(f)}")
         return 0
+    os.makedirs(os.path.join(ROOT, "build", "mutants"), exist_ok=True)
+    lock = open(os.path.join(ROOT, "build", "mutants", "lock"), "w")
+    try:
+        fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
+    except OSError:
+        print("Another mutation check is running in this tree.", file=sys.stderr)
+        return 2
     started = time.monotonic()
     outcomes = [Outcome(f, "stale", detail=stale_reason(f)) for f in faults if stale_reason(f)]
     live = [f for f in faults if not stale_reason(f)]
+    if not live:
+        say(report(outcomes, 0) if outcomes else "No fault matches.")
+        return 1 if outcomes else 0
     workers = [Worker(i, max(1, (os.cpu_count() or 4) // (2 * args.workers)) + 1)
                for i in range(max(1, min(args.workers, len(live))))]
 
