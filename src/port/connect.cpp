@@ -1,38 +1,13 @@
-// Connecting, the same on every backend: one address with a time limit, or
-// the first of several that accepts.
+// Connecting, the same on every backend: the first of several addresses
+// that accepts, within a time limit.
 #include <algorithm>
-#include <cstring>
 
 #include "connect_backend.h"
 #include "port.h"
 
 namespace port {
 
-namespace {
-
 using clock = std::chrono::steady_clock;
-
-// Waits out a connect that is under way; false on failure or time-out.
-bool await_one(const Socket& s, std::chrono::milliseconds timeout) {
-    if (backend::wait_connects({s.get()}, timeout) < 0) {
-        backend::save_timed_out();
-        return false;
-    }
-    return backend::connect_succeeded(s.get());
-}
-
-} // namespace
-
-bool sock_connect(const Socket& s, std::uint32_t addr, std::uint16_t port,
-                  std::chrono::milliseconds timeout) {
-    net_address a;
-    std::memcpy(a.bytes.data(), &addr, sizeof addr);
-    backend::attempt r = backend::start_connect(s, a, port);
-    if (r == backend::attempt::failed) return false;
-    if (r == backend::attempt::pending && !await_one(s, timeout)) return false;
-    backend::finish_connect(s.get(), timeout);
-    return true;
-}
 
 connected connect_first(const std::vector<net_address>& addrs, std::uint16_t port,
                         std::chrono::milliseconds timeout, std::chrono::milliseconds stagger) {

@@ -143,12 +143,6 @@ std::optional<std::uint16_t> tcp_service_port(const std::string& name);
 // last_error_text()).
 Socket sock_create(bool ipv6 = false);
 
-// Connects to addr (IPv4, network byte order) and port (host byte order),
-// giving up after the timeout. False on failure or time-out (see
-// last_error_text()). Later sends on the socket give up too when the peer
-// takes nothing for as long.
-bool sock_connect(const Socket& s, std::uint32_t addr, std::uint16_t port, std::chrono::milliseconds timeout);
-
 // The socket of the first address that accepts, or not valid() when none
 // did; failed_call then names the call that failed ("socket" when no socket
 // could be had at all, else "connect"; see last_error_text()).

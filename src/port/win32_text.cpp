@@ -6,8 +6,6 @@
 
 #include <array>
 
-#include <fcntl.h>
-#include <io.h>
 #include <windows.h>
 
 #include <shellapi.h> // needs windows.h first
@@ -77,8 +75,6 @@ std::string error_text(unsigned long code, const wchar_t* module) {
     if (n == 0) return module != nullptr ? std::string() : "Unknown error " + std::to_string(code);
     return utf8_from_wide(std::wstring_view(buf, n));
 }
-
-void set_binary_mode(int fd) { _setmode(fd, _O_BINARY); }
 
 std::vector<std::string> words_from_command_line(const wchar_t* line) {
     int count = 0;

@@ -1,6 +1,6 @@
 // Pieces of the Win32 backend that decide what a Windows user sees: error
-// texts, byte-exact standard streams, text on the console, a UTF-8 command
-// line and the Windows ways of starting. Kept apart from win32.cpp so that
+// texts, text on the console, a UTF-8 command line and the Windows ways of
+// starting. Kept apart from win32.cpp so that
 // each can be tested alone.
 #pragma once
 
@@ -21,10 +21,6 @@ std::wstring wide_from_utf8(std::string_view text);
 // messages of its own (winhttp.dll) are looked up in that module first;
 // then a code neither knows gives "" rather than "Unknown error N".
 std::string error_text(unsigned long code, const wchar_t* module = nullptr);
-
-// Puts a C runtime file descriptor in binary mode, so that a server's CR LF
-// is not turned into CR CR LF, nor a lone LF into CR LF.
-void set_binary_mode(int fd);
 
 // Splits a wide command line into words as the C runtime does, in UTF-8.
 std::vector<std::string> words_from_command_line(const wchar_t* line);

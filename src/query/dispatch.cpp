@@ -73,8 +73,9 @@ void message_line(std::string_view text) {
     port::out_write("\n");
 }
 
-// The codes that end the lookup with a message. Codes 1 and 2 carry text
-// of their own, shown after the fixed line (if any).
+// The codes that end the lookup with a message. The codes whose designator
+// carries text of its own (designator_carries_text) show it after the fixed
+// line, if any.
 struct code_message {
     unsigned char code;
     std::string_view text;

@@ -1,4 +1,5 @@
-// Connection and response relay.
+// The relay of a port-43 answer: its lines to standard output through the
+// disclaimer filter, its first referral noted.
 #pragma once
 
 #include <chrono>

@@ -1,6 +1,6 @@
 """End-to-end harness: scripted WHOIS servers and the real binary.
 
-A test file builds a list of `Case` rows and hands them to `run_cases`.
+A test file builds a list of `Case` rows and hands them to `main`.
 Each row names the servers it needs, what each one answers and how, the
 command-line arguments, the environment, and what must come out: the exact
 query bytes every server received, standard output, standard error and the

@@ -51,6 +51,12 @@ CASES = [
     Case("-h with an IPv6 literal in brackets, -p with the port", ["-h", "[::1]", "-p", "4343", "x"], netns=True,
          servers={"six": Serve(ANSWER.reply, address="::1", port=4343)}, queries={"six": [b"x\r\n"]},
          stdout=RELAYED),
+    # Native only: under Wine 8 a freshly started wineserver, which every
+    # namespace run starts, finds no service name at all.
+    *([] if harness.under_wine() else [
+        Case("-p with a service name: the port the system lists for it", ["-h", "::1", "-p", "whois", "x"],
+             netns=True, servers={"six": Serve(ANSWER.reply, address="::1")}, queries={"six": [b"x\r\n"]},
+             stdout=RELAYED)]),
     Case("WHOIS_SERVER with a bare IPv6 literal", ["-h", "", "x"], netns=True, env={"WHOIS_SERVER": "::1"},
          servers={"six": Serve(ANSWER.reply, address="::1")}, queries={"six": [b"x\r\n"]}, stdout=RELAYED),
     Case("WHOIS_SERVER with an IPv6 literal in brackets", ["-h", "", "x"], netns=True,

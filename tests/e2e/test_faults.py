@@ -134,6 +134,12 @@ class StandardStreams(unittest.TestCase):
         out, _, status = run(["-h", "127.0.0.1", "-p", str(dead), "x"], close=(2,))
         self.assertEqual((out, status), (b"", 2))
 
+    def test_lost_message_is_no_success(self):
+        # --help ends with 0 when its text reaches standard error, not when it is lost.
+        with open("/dev/full", "wb") as full:
+            _, _, status = run(["--help"], stderr=full)
+        self.assertEqual(status, 2)
+
     def test_full_device(self):
         # A short answer fails only at the final flush; a long one on the way.
         for lines in (3, 200_000):

@@ -254,6 +254,14 @@ ROWS = [
          "/reg/domain/example.test": rdap(dict(DOMAIN, links=[link("related", "{http}/reg/domain/example.test")]))},
         stdout=REGISTRY_TEXT + REGISTRY_NOTICE,
         requests=["/boot/dns.json", "/reg/domain/example.test"]),
+    Row("of two related links the first is followed", ["--rdap", "example.test"],
+        {"/boot/dns.json": DNS,
+         "/reg/domain/example.test": rdap(dict(DOMAIN, links=[link("related", "{http}/rar/first"),
+                                                               link("related", "{http}/rar/second")])),
+         "/rar/first": rdap({"objectClassName": "domain", "ldhName": "first.test"})},
+        stdout=REGISTRY_TEXT + REGISTRY_NOTICE + b"\n\nFound a referral to {http}/rar/first.\n\n"
+               b"Domain Name: first.test\n",
+        requests=["/boot/dns.json", "/reg/domain/example.test", "/rar/first"]),
     Row("a name in any script is asked by its ASCII form, without an ideographic full stop at its end",
         ["--rdap", "B\u00fccher.test\u3002"],
         {"/boot/dns.json": DNS, "/reg/domain/xn--bcher-kva.test": rdap({"objectClassName": "domain", "ldhName": "xn--bcher-kva.test"})},
@@ -284,6 +292,10 @@ ROWS = [
     Row("-h names the base URL: no bootstrap", ["--rdap", "-h", "{http}/direct", "example.test"],
         {"/direct/domain/example.test": rdap(dict(REGISTRAR, links=[]))},
         stdout=REGISTRAR_TEXT + REGISTRAR_REMARK, requests=["/direct/domain/example.test"]),
+    Row("-h URL: a name typed with a trailing dot is asked without it",
+        ["--rdap", "-h", "{http}/direct", "example.test."],
+        {"/direct/domain/example.test": rdap({"objectClassName": "domain", "ldhName": "example.test"})},
+        stdout=b"Domain Name: example.test\n", requests=["/direct/domain/example.test"]),
     Row("--json: each answer as received", ["--rdap", "--json", "example.test"],
         {"/boot/dns.json": DNS, "/reg/domain/example.test": Reply(JSON_BYTES)},
         stdout=JSON_BYTES),
@@ -309,9 +321,14 @@ ROWS = [
         {"/a/autnum/1": redirect("{http}/b/autnum/1"), "/b/autnum/1": redirect("/a/autnum/1")},
         stderr=b"{http}/a/autnum/1: redirect loop at {http}/a/autnum/1.\n", status=2,
         requests=["/a/autnum/1", "/b/autnum/1"]),
-    Row("more than five redirects end the run", ["--rdap", "-h", "{http}/", "as1"],
+    Row("five redirects are followed", ["--rdap", "-h", "{http}/", "as1"],
+        {f"/{i}autnum/1": redirect(f"/{i + 1}autnum/1") for i in range(1, 5)}
+        | {"/autnum/1": redirect("/1autnum/1"), "/5autnum/1": rdap({"handle": "AS1"})},
+        stdout=b"Handle: AS1\n", requests=["/autnum/1"] + [f"/{i}autnum/1" for i in range(1, 6)]),
+    Row("the sixth redirect ends the run", ["--rdap", "-h", "{http}/", "as1"],
         {f"/{i}autnum/1": redirect(f"/{i + 1}autnum/1") for i in range(1, 7)} | {"/autnum/1": redirect("/1autnum/1")},
-        stderr=b"{http}/autnum/1: too many redirects (more than 5).\n", status=2),
+        stderr=b"{http}/autnum/1: too many redirects (more than 5).\n", status=2,
+        requests=["/autnum/1"] + [f"/{i}autnum/1" for i in range(1, 6)]),
 
     # --- failures ---------------------------------------------------------------------
     Row("404: no match, status 1", ["--rdap", "nothing.test"], {"/boot/dns.json": DNS},
@@ -576,10 +593,12 @@ class BootstrapCache(unittest.TestCase):
 
     def test_stale_file_is_fetched_again(self):
         def age(_run):
-            for path in self.cached_files():  # the first line holds its end of life
+            # The first line holds its end of life: a minute ago.
+            ended = str(int(time.time()) - 60).encode()
+            for path in self.cached_files():
                 data = open(path, "rb").read()
                 with open(path, "wb") as f:
-                    f.write(re.sub(rb"^(\S+) \d+", rb"\1 1000", data))
+                    f.write(re.sub(rb"^(\S+) \d+", rb"\1 " + ended, data))
 
         asked = self.lookups(self.routes(), 2, between=age)
         self.assertEqual([["/boot/asn.json", "/rir/autnum/64500"]] * 2, asked)
@@ -668,8 +687,8 @@ class Https(unittest.TestCase):
     def tearDownClass(cls):
         shutil.rmtree(cls.dir, ignore_errors=True)
 
-    def lookup(self, env):
-        srv = HttpServer({"/rir/autnum/64500": rdap(AUTNUM)}, tls=self.context)
+    def lookup(self, env, routes=None):
+        srv = HttpServer(routes or {"/rir/autnum/64500": rdap(AUTNUM)}, tls=self.context)
         try:
             out, err, status = harness.run_whois(["--rdap", "-h", srv.origin + "/rir/", "as64500"], env)
         finally:
@@ -696,6 +715,14 @@ class Https(unittest.TestCase):
         self.assertEqual(f"Not following the referral to {plain.origin}/rar/domain/example.test: "
                          "it is not https.\n".encode(), err)
         self.assertEqual([], plain.requests)
+    def test_redirect_to_plain_http_is_refused(self):
+        plain = HttpServer({"/rir/autnum/64500": rdap(AUTNUM)})
+        self.addCleanup(plain.stop)
+        srv, out, err, status = self.lookup({"WHOIS_RDAP_CA_FILE": f"{self.dir}/ca.pem"},
+                                            {"/rir/autnum/64500": redirect(plain.origin + "/rir/autnum/64500")})
+        self.assertEqual((2, b"", []), (status, out, plain.paths()))
+        self.assertEqual(f"{srv.origin}/rir/autnum/64500: redirect to {plain.origin}/rir/autnum/64500 refused.\n",
+                         err.decode())
 
     def test_ca_file_adds_trust(self):
         srv, out, err, status = self.lookup({"WHOIS_RDAP_CA_FILE": f"{self.dir}/ca.pem"})

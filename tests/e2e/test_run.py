@@ -57,6 +57,8 @@ CASES = [
                         b"-s SOURCE1,SOURCE2,SOURCE3 x\r\n"]}),
     Case("template option ignores operands", ["-t", "person"] + LOCAL + ["x", "y"],
          servers={"a": ANSWER}, queries={"a": [b"-t person \r\n"]}),
+    Case("-v needs no object either", ["-v", "person"] + LOCAL, servers={"a": ANSWER},
+         queries={"a": [b"-v person \r\n"]}),
     Case("verbose lines", ["--verbose"] + LOCAL + ["x"], servers={"a": ANSWER},
          stdout=b'Using server 127.0.0.1.\nQuery string: "x"\n\n' + SHOWN),
     Case("host and port in one designator", ["--verbose", "-h", "127.0.0.1:{port:a}", "x"],
@@ -77,6 +79,11 @@ CASES = [
     Case("long line comes in pieces", LOCAL + ["x"], servers={"a": Serve(b"x" * 2500 + b"\n")},
          stdout=b"x" * 1999 + b"\n" + b"x" * 501 + b"\n"),
     Case("closed at once", LOCAL + ["x"], servers={"a": Serve(mode="close")}, stdout=b"", status=0),
+    Case("-H: an answer that ends inside the first disclaimer of the list", ["-H"] + LOCAL + ["x"],
+         servers={"a": Serve(b"shown\r\nNOTICE AND TERMS OF USE: You agree\r\nno empty line after it\r\n")},
+         stdout=b"shown\n",
+         stderr=b"Catastrophic error: disclaimer text has been changed.\nPlease upgrade this program.\n\n",
+         status=2),
 
     # --- referrals -------------------------------------------------------------
     Case("ReferralServer form", LOCAL + ["x"],

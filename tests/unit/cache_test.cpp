@@ -93,6 +93,7 @@ TEST(CacheLifetime, FromHeaders) {
         {"max-age=999999", "", "", 86400},                                 // a day at most
         {"no-store, max-age=600", "", "", 0},
         {"no-cache", "", "", 0},
+        {"max-age=600, no-cache", "", "", 0},
         {"", "Tue, 14 Nov 2023 23:13:20 GMT", "", 3600},
         {"", "Tue, 14 Nov 2023 23:13:20 GMT", "Tue, 14 Nov 2023 23:00:00 GMT", 800}, // the server's clock
         {"", "Tue, 14 Nov 2023 21:00:00 GMT", "", 0},                                // already past

@@ -2,11 +2,13 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "selection/classifier.h"
 #include "selection/designator.h"
 #include "selection/servers.h"
 #include "selection/tables.h"
+#include "rows.h"
 
 namespace whois {
 namespace {
@@ -26,9 +28,9 @@ struct Case {
     std::string_view expected;
 };
 
-TEST(Classifier, ObjectsReachTheirServer) {
+const std::vector<Case>& object_cases() {
     namespace s = servers;
-    const Case cases[] = {
+    static const std::vector<Case> cases = {
         // Colon: IPv6 keys from the first two hex groups.
         {"2001:db8::1", s::apnic},
         {"::1", desig_unknown_kind},
@@ -214,7 +216,11 @@ TEST(Classifier, ObjectsReachTheirServer) {
         {"FOO-BAR", desig_default},
         {"net", desig_unknown_kind},
     };
-    for (const Case& c : cases) EXPECT_EQ(show_result(whichwhois(c.object)), show(c.expected)) << c.object;
+    return cases;
+}
+
+ROW_TEST(Classifier, ObjectsReachTheirServer, object_cases(), [](const Case& c) { return c.object; }) {
+    EXPECT_EQ(show_result(whichwhois(row.object)), show(row.expected)) << row.object;
 }
 
 TEST(Classifier, NormalizeDropsOnlyTrailingDotsBlanksAndTabs) {

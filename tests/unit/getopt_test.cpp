@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "port/port.h"
+#include "rows.h"
 
 namespace {
 
@@ -46,8 +47,8 @@ struct Case {
     int optind; // index of the first operand afterwards
 };
 
-TEST(Getopt, ScansLikeTheRunExpects) {
-    const Case cases[] = {
+const std::vector<Case>& scan_cases() {
+    static const std::vector<Case> cases = {
         {{"whois"}, {}, 1},
         {{"whois", "a", "-h", "b"}, {}, 1},
         {{"whois", "--", "-x"}, {}, 2},
@@ -78,12 +79,21 @@ TEST(Getopt, ScansLikeTheRunExpects) {
         // Not inside a cluster: there the letters are scanned one by one.
         {{"whois", "-rnobanner", "x"}, {"r", "?", "?", "b", "a", "?", "?", "?", "r"}, 2},
     };
-    for (const Case& c : cases) {
-        Scan s = scan(c.words);
-        std::string where = ::testing::PrintToString(c.words);
-        EXPECT_EQ(s.results, c.expected) << where;
-        EXPECT_EQ(s.optind, c.optind) << where;
-    }
+    return cases;
+}
+
+// A row is known by its words after the program's name.
+std::string words_of(const Case& c) {
+    std::string name;
+    for (std::size_t i = 1; i < c.words.size(); ++i) name += (i > 1 ? " " : "") + c.words[i];
+    return name;
+}
+
+ROW_TEST(Getopt, ScansLikeTheRunExpects, scan_cases(), words_of) {
+    Scan s = scan(row.words);
+    std::string where = ::testing::PrintToString(row.words);
+    EXPECT_EQ(s.results, row.expected) << where;
+    EXPECT_EQ(s.optind, row.optind) << where;
 }
 
 TEST(Getopt, LeadingColonReportsMissingArgumentQuietly) {

@@ -85,27 +85,6 @@ TEST(SockGets, SilentPeerEndsAtTheIdleLimit) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
 }
 
-TEST(SockConnect, GivesUpAfterTheTimeout) {
-    // A listener that never accepts and has a full queue drops new attempts,
-    // so one of a few connects has to wait and give up.
-    test_sockets::Listener listener = test_sockets::loopback_listener(0);
-
-    std::vector<port::Socket> held;
-    bool timed_out = false;
-    for (int i = 0; i < 8 && !timed_out; ++i) {
-        port::Socket s = port::sock_create();
-        auto start = std::chrono::steady_clock::now();
-        if (port::sock_connect(s, listener.addr, listener.port, 300ms)) {
-            held.push_back(std::move(s));
-            continue;
-        }
-        timed_out = true;
-        EXPECT_GE(std::chrono::steady_clock::now() - start, 250ms);
-        EXPECT_EQ(port::last_error_text(), std::string(std::strerror(ETIMEDOUT)));
-    }
-    EXPECT_TRUE(timed_out);
-}
-
 } // namespace
 
 #endif

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "query/dispatch.h"
 #include "query/connect.h"
@@ -10,6 +11,7 @@
 #include "query/settings.h"
 #include "selection/designator.h"
 #include "selection/servers.h"
+#include "rows.h"
 
 namespace {
 
@@ -35,15 +37,16 @@ public:
     ~LangScope() { unsetenv("LANG"); }
 };
 
-TEST(Queryformat, DialectOfEachServer) {
-    struct Row {
-        std::string_view server, flags, object;
-        const char* lang;
-        std::string query;
-        bool warning;
-    };
+struct DialectRow {
+    std::string_view server, flags, object;
+    const char* lang;
+    std::string query;
+    bool warning;
+};
+
+const std::vector<DialectRow>& dialect_rows() {
     const std::string ripe_tag = "-V Tq1.0 ";
-    const Row rows[] = {
+    static const std::vector<DialectRow> rows = {
         {servers::ripe, "", "x", nullptr, ripe_tag + "x", false},
         {servers::ck, "-r -B ", "x", nullptr, ripe_tag + "-r -B x", false},
         {servers::core, "-r ", "x", nullptr, "-r x", false},
@@ -55,6 +58,7 @@ TEST(Queryformat, DialectOfEachServer) {
         {servers::jpnic, "", "example.jp", nullptr, "example.jp/e", false},
         {servers::jprs, "-r ", "example.jp", "en_US", "example.jp/e", true},
         {servers::jprs, "", "example.jp", "JA", "example.jp/e", false},
+        {servers::jprs, "", "example.jp", "jv_ID", "example.jp/e", false},
         {servers::jprs, "-r ", "example.jp", "ja_JP.UTF-8", "-r example.jp", true},
         {servers::jprs, "", "AS2500", nullptr, "AS2500/e", false},
         {servers::arin, "", "192.0.2.0/24", nullptr, "192.0.2.0", false},
@@ -63,16 +67,21 @@ TEST(Queryformat, DialectOfEachServer) {
         {servers::arin, "-r ", "/24", nullptr, "-r ", true},
         {servers::arin, "", "192.0.2.1", nullptr, "192.0.2.1", false},
     };
-    for (const Row& r : rows) {
-        LangScope lang(r.lang);
-        testing::internal::CaptureStdout();
-        std::string q = queryformat(r.server, r.flags, r.object);
-        port::out_flush();
-        std::string out = testing::internal::GetCapturedStdout();
-        std::string where = std::string(r.server) + " / " + std::string(r.object);
-        EXPECT_EQ(q, r.query) << where;
-        EXPECT_EQ(out, r.warning ? "Warning: RIPE flags used with a traditional server.\n" : "") << where;
-    }
+    return rows;
+}
+
+std::string server_and_object(const DialectRow& r) {
+    return std::string(r.server) + " " + std::string(r.object);
+}
+
+ROW_TEST(Queryformat, DialectOfEachServer, dialect_rows(), server_and_object) {
+    LangScope lang(row.lang);
+    testing::internal::CaptureStdout();
+    std::string q = queryformat(row.server, row.flags, row.object);
+    port::out_flush();
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(q, row.query);
+    EXPECT_EQ(out, row.warning ? "Warning: RIPE flags used with a traditional server.\n" : "");
 }
 
 TEST(Queryformat, RipeListHasDistinctServers) {
@@ -84,12 +93,13 @@ TEST(Queryformat, RipeListHasDistinctServers) {
 }
 
 // Designators that end the lookup with a message, never a connection.
-TEST(HandleQuery, CodesThatEndWithAMessage) {
-    struct Row {
-        std::string designator, object, out;
-    };
+struct MessageRow {
+    std::string designator, object, out;
+};
+
+const std::vector<MessageRow>& message_rows() {
     const std::string message(code_designator<DESIG_MESSAGE>);
-    const Row rows[] = {
+    static const std::vector<MessageRow> rows = {
         {std::string(web_only_prefix) + "https://nic.example/", "x.example",
          "This TLD has no whois server, but you can access the whois database at\nhttps://nic.example/\n"},
         {message + "Any text of its own", "x", "Any text of its own\n"},
@@ -103,21 +113,25 @@ TEST(HandleQuery, CodesThatEndWithAMessage) {
          "\nQuerying for the IPv4 endpoint 127.0.0.1 of a 6to4 IPv6 address.\n\n"
          "Unknown AS number or IP network. Please upgrade this program.\n"},
     };
-    for (const Row& r : rows) {
-        testing::internal::CaptureStdout();
-        EXPECT_EQ(handle_query(r.designator, std::nullopt, r.object, ""), 0) << r.out;
-        port::out_flush();
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), r.out);
-    }
+    return rows;
 }
 
-TEST(SplitServerPort, Forms) {
-    struct Row {
-        std::string_view designator;
-        std::string host;
-        std::optional<std::string> port;
-    };
-    const Row rows[] = {
+ROW_TEST(HandleQuery, CodesThatEndWithAMessage, message_rows(),
+         [](const MessageRow& r) { return r.object; }) {
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(handle_query(row.designator, std::nullopt, row.object, ""), 0);
+    port::out_flush();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), row.out);
+}
+
+struct ServerPortRow {
+    std::string_view designator;
+    std::string host;
+    std::optional<std::string> port;
+};
+
+const std::vector<ServerPortRow>& server_port_rows() {
+    static const std::vector<ServerPortRow> rows = {
         {"[2001:db8::1]:77", "2001:db8::1", "77"},
         {"[2001:db8::1]", "2001:db8::1", std::nullopt},
         {"[2001:db8::1]:", "2001:db8::1", std::nullopt},
@@ -131,11 +145,13 @@ TEST(SplitServerPort, Forms) {
         {"host:whois", "host", "whois"},
         {":43", "", "43"},
     };
-    for (const Row& r : rows) {
-        host_port hp = split_server_port(r.designator);
-        EXPECT_EQ(hp.host, r.host) << r.designator;
-        EXPECT_EQ(hp.port, r.port) << r.designator;
-    }
+    return rows;
+}
+
+ROW_TEST(SplitServerPort, Forms, server_port_rows(), [](const ServerPortRow& r) { return r.designator; }) {
+    host_port hp = split_server_port(row.designator);
+    EXPECT_EQ(hp.host, row.host);
+    EXPECT_EQ(hp.port, row.port);
 }
 
 } // namespace

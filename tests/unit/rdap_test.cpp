@@ -197,6 +197,8 @@ TEST(RdapRender, NetworksNumbersEntitiesAndHiding) {
         {R"({"objectClassName":"nameserver","ldhName":"ns1.example.test",
             "events":[{"eventAction":"odd\nline","eventDate":"2000"}]})",
          false, "Name Server: ns1.example.test\nOdd^Jline: 2000\n"},
+        // Control bytes, escape included, are shown and cannot act.
+        {R"({"objectClassName":"autnum","name":"A\u001b[2J\u0007B"})", false, "Name: A^[[2J^GB\n"},
         // Wrong types are passed over, not fatal.
         {R"({"objectClassName":"domain","ldhName":[7],"status":"active","events":[3],"entities":{},"vcardArray":1})",
          false, ""},

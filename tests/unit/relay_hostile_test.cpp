@@ -59,8 +59,9 @@ TEST(RelayIdleLimit, ServerThatStopsInTheMiddleOfALine) {
 TEST(SendLimit, ServerThatNeverReads) {
     test_sockets::Listener listener = test_sockets::loopback_listener(1, 4096);
 
-    port::Socket s = port::sock_create();
-    ASSERT_TRUE(port::sock_connect(s, listener.addr, listener.port, 200ms));
+    port::connected c = port::connect_first(port::resolve_host("127.0.0.1"), listener.port, 200ms, 200ms);
+    ASSERT_TRUE(c.socket.valid());
+    const port::Socket& s = c.socket;
     std::string query(16 << 20, 'q');
     auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(port::sock_write(s, query.data(), query.size()), -1);

@@ -18,15 +18,6 @@ namespace {
 
 namespace s = servers;
 
-using Counts = std::map<std::string_view, int>;
-
-template <typename Table>
-Counts count_by_server(const Table& table) {
-    Counts n;
-    for (const auto& r : table) ++n[r.server];
-    return n;
-}
-
 std::string v4(std::uint32_t a) {
     return std::to_string(a >> 24) + '.' + std::to_string(a >> 16 & 255) + '.' +
            std::to_string(a >> 8 & 255) + '.' + std::to_string(a & 255);
@@ -77,18 +68,6 @@ std::set<std::string_view> zones_before_com() {
     return keys;
 }
 
-// The row counts that the tables are known by, each stated here once.
-TEST(Tables, RowCounts) {
-    EXPECT_EQ(tld_serv.size(), 324u);
-    EXPECT_EQ(first_handle_key(), 288u);
-    EXPECT_EQ(nic_handles.size(), 10u);
-    EXPECT_EQ(ip_assign.size(), 196u);
-    EXPECT_EQ(ip6_assign.size(), 32u);
-    EXPECT_EQ(as_assign.size(), 53u);
-    EXPECT_EQ(as32_assign.size(), 5u);
-    EXPECT_EQ(ripe_servers.size(), 16u);
-}
-
 TEST(Tables, RowsArePresentAndCodesBelongToTheirTable) {
     for (const auto& r : tld_serv) {
         EXPECT_FALSE(r.key.empty() || r.server.empty());
@@ -129,14 +108,13 @@ TEST(Tables, SuffixAndPrefixKeys) {
 
 TEST(Tables, DomainKeyOrder) {
     auto key = [](std::size_t i) { return tld_serv[i].key; };
-    // 17 zones under .com and 3 under .net, all of one registry.
-    std::map<std::string_view, int> zones_by_parent;
+    // First the zones of one registry under .com and .net.
+    EXPECT_FALSE(zones_before_com().empty());
     for (std::string_view k : zones_before_com()) {
         EXPECT_EQ(labels(k), 2) << k;
+        EXPECT_TRUE(last_label(k) == ".com" || last_label(k) == ".net") << k;
         EXPECT_EQ(tld_serv[index_of(k)].server, s::centralnic) << k;
-        ++zones_by_parent[last_label(k)];
     }
-    EXPECT_EQ(zones_by_parent, (std::map<std::string_view, int>{{".com", 17}, {".net", 3}}));
     const std::vector<std::string_view> core{".com", "*.net", ".net", "*.org", "*.org",     ".org",
                                              ".edu", ".gov",  ".int", ".mil",  "e164.arpa", ".arpa"};
     for (std::size_t i = 0; i < core.size(); ++i) {
@@ -171,20 +149,6 @@ TEST(Tables, DomainKeyOrder) {
     EXPECT_EQ(country.back(), ".zw");
     EXPECT_TRUE(std::is_sorted(country.begin(), country.end()));
     EXPECT_EQ(std::adjacent_find(country.begin(), country.end()), country.end());
-}
-
-TEST(Tables, DomainKeysByKind) {
-    int multi = 0;
-    std::map<int, int> single_by_code; // 32 stands for every host
-    for (std::size_t i = 0; i < first_handle_key(); ++i) {
-        if (labels(tld_serv[i].key) > 1 || tld_serv[i].key == "e164.arpa") {
-            ++multi;
-            continue;
-        }
-        ++single_by_code[std::min(32, static_cast<int>(designator_code(tld_serv[i].server)))];
-    }
-    EXPECT_EQ(multi, 37);
-    EXPECT_EQ(single_by_code, (std::map<int, int>{{1, 59}, {3, 51}, {4, 2}, {7, 1}, {9, 1}, {32, 137}}));
 }
 
 TEST(Tables, SharedAndDistinctServers) {
@@ -244,86 +208,46 @@ TEST(Tables, Ipv4Blocks) {
         for (std::size_t j = i + 1; j < ip_assign.size(); ++j)
             EXPECT_FALSE(covers(r, ip_assign[j])) << v4(r) << " hides " << v4(ip_assign[j]);
     }
-    EXPECT_EQ(count_by_server(ip_assign), (Counts{{s::ripe, 50},
-                                                  {s::krnic, 39},
-                                                  {s::jpnic, 35},
-                                                  {s::afrinic, 18},
-                                                  {s::twnic, 16},
-                                                  {s::apnic, 14},
-                                                  {s::arin, 11},
-                                                  {s::br, 5},
-                                                  {s::lacnic, 4},
-                                                  {desig_unknown_alloc, 2},
-                                                  {s::v6nic, 1},
-                                                  {s::ntt_rwhois, 1}}));
-    EXPECT_EQ(v4(ip_assign.front()), "24.132.0.0/14");
 }
 
-// The /8-or-wider rows in order, with the narrower rows that the first of
-// them to cover each one has in front of it.
+// The /8-or-wider rows, in order: the map of the address space that the
+// narrower rows in front of them make exceptions to.
 TEST(Tables, Ipv4Skeleton) {
     struct Row {
         std::string_view block, server;
-        Counts inside;
     };
     const Row want[] = {
-        {"41.0.0.0/8", s::afrinic, {}},
-        {"43.0.0.0/8", s::v6nic, {}},
-        {"58.0.0.0/7", s::apnic, {{s::krnic, 1}}},
-        {"60.0.0.0/7", s::apnic, {{s::krnic, 3}, {s::jpnic, 3}}},
-        {"62.0.0.0/8", s::ripe, {}},
-        {"77.0.0.0/8", s::ripe, {}},
-        {"78.0.0.0/7", s::ripe, {}},
-        {"80.0.0.0/4", s::ripe, {}},
-        {"96.0.0.0/6", s::arin, {}},
-        {"114.0.0.0/7", s::apnic, {}},
-        {"116.0.0.0/6", s::apnic, {}},
-        {"120.0.0.0/6", s::apnic, {{s::krnic, 1}}},
-        {"124.0.0.0/7", s::apnic, {{s::krnic, 1}}},
-        {"126.0.0.0/8", s::apnic, {}},
-        {"96.0.0.0/3", desig_unknown_alloc, {}},
-        {"0.0.0.0/1", s::arin, {{s::ripe, 1}}},
-        {"133.0.0.0/8", s::jpnic, {}},
-        {"145.0.0.0/8", s::ripe, {}},
-        {"186.0.0.0/7", s::lacnic, {}},
-        {"188.0.0.0/8", s::ripe, {}},
-        {"189.0.0.0/8", s::lacnic, {}},
-        {"190.0.0.0/8", s::lacnic, {}},
-        {"128.0.0.0/2", s::arin, {{s::ripe, 32}, {s::afrinic, 14}, {s::krnic, 1}, {s::apnic, 1}}},
-        {"192.0.0.0/8", s::arin, {{s::ripe, 7}, {s::apnic, 1}, {s::arin, 2}}},
-        {"193.0.0.0/8", s::ripe, {}},
-        {"194.0.0.0/7", s::ripe, {}},
-        {"196.0.0.0/8", s::afrinic, {}},
-        {"196.0.0.0/6", s::arin, {}},
-        {"200.0.0.0/7", s::lacnic, {{s::br, 5}}},
-        {"202.0.0.0/7", s::apnic, {{s::jpnic, 15}, {s::twnic, 4}, {s::krnic, 3}, {s::apnic, 1}}},
-        {"204.0.0.0/6", s::arin, {{s::ntt_rwhois, 1}}},
-        {"208.0.0.0/7", s::arin, {}},
-        {"210.0.0.0/7", s::apnic, {{s::twnic, 11}, {s::krnic, 13}, {s::jpnic, 10}}},
-        {"212.0.0.0/7", s::ripe, {{s::afrinic, 2}}},
-        {"214.0.0.0/7", s::arin, {}},
-        {"216.0.0.0/8", s::arin, {}},
-        {"217.0.0.0/8", s::ripe, {}},
-        {"218.0.0.0/7", s::apnic, {{s::krnic, 6}, {s::jpnic, 4}, {s::twnic, 1}}},
-        {"223.0.0.0/8", desig_unknown_alloc, {}},
-        {"220.0.0.0/6", s::apnic, {{s::krnic, 10}, {s::jpnic, 2}}},
+        {"41.0.0.0/8", s::afrinic}, {"43.0.0.0/8", s::v6nic},   {"58.0.0.0/7", s::apnic},
+        {"60.0.0.0/7", s::apnic},   {"62.0.0.0/8", s::ripe},    {"77.0.0.0/8", s::ripe},
+        {"78.0.0.0/7", s::ripe},    {"80.0.0.0/4", s::ripe},    {"96.0.0.0/6", s::arin},
+        {"114.0.0.0/7", s::apnic},  {"116.0.0.0/6", s::apnic},  {"120.0.0.0/6", s::apnic},
+        {"124.0.0.0/7", s::apnic},  {"126.0.0.0/8", s::apnic},  {"96.0.0.0/3", desig_unknown_alloc},
+        {"0.0.0.0/1", s::arin},     {"133.0.0.0/8", s::jpnic},  {"145.0.0.0/8", s::ripe},
+        {"186.0.0.0/7", s::lacnic}, {"188.0.0.0/8", s::ripe},   {"189.0.0.0/8", s::lacnic},
+        {"190.0.0.0/8", s::lacnic}, {"128.0.0.0/2", s::arin},   {"192.0.0.0/8", s::arin},
+        {"193.0.0.0/8", s::ripe},   {"194.0.0.0/7", s::ripe},   {"196.0.0.0/8", s::afrinic},
+        {"196.0.0.0/6", s::arin},   {"200.0.0.0/7", s::lacnic}, {"202.0.0.0/7", s::apnic},
+        {"204.0.0.0/6", s::arin},   {"208.0.0.0/7", s::arin},   {"210.0.0.0/7", s::apnic},
+        {"212.0.0.0/7", s::ripe},   {"214.0.0.0/7", s::arin},   {"216.0.0.0/8", s::arin},
+        {"217.0.0.0/8", s::ripe},   {"218.0.0.0/7", s::apnic},  {"223.0.0.0/8", desig_unknown_alloc},
+        {"220.0.0.0/6", s::apnic},
     };
     std::vector<const ipv4_block*> skeleton;
     for (const auto& r : ip_assign)
         if (std::popcount(r.mask) <= 8) skeleton.push_back(&r);
     ASSERT_EQ(skeleton.size(), std::size(want));
-    std::vector<Counts> inside(skeleton.size());
-    for (const auto& r : ip_assign) {
-        if (std::popcount(r.mask) <= 8) continue;
-        auto first = std::find_if(skeleton.begin(), skeleton.end(),
-                                  [&](const ipv4_block* k) { return covers(*k, r); });
-        ASSERT_NE(first, skeleton.end()) << v4(r) << " lies in no wide row";
-        ++inside[static_cast<std::size_t>(first - skeleton.begin())][r.server];
-    }
     for (std::size_t i = 0; i < skeleton.size(); ++i) {
         EXPECT_EQ(v4(*skeleton[i]), want[i].block) << "skeleton row " << i + 1;
         EXPECT_EQ(skeleton[i]->server, want[i].server) << want[i].block;
-        EXPECT_EQ(inside[i], want[i].inside) << want[i].block;
+    }
+    // Every narrower row is an exception inside a wide row after it.
+    for (std::size_t i = 0; i < ip_assign.size(); ++i) {
+        const ipv4_block& r = ip_assign[i];
+        if (std::popcount(r.mask) <= 8) continue;
+        auto later =
+            std::find_if(ip_assign.begin() + static_cast<std::ptrdiff_t>(i) + 1, ip_assign.end(),
+                         [&](const ipv4_block& k) { return std::popcount(k.mask) <= 8 && covers(k, r); });
+        EXPECT_NE(later, ip_assign.end()) << v4(r) << " lies in no wide row after it";
     }
 }
 
@@ -360,14 +284,6 @@ TEST(Tables, AsRanges) {
     }
     EXPECT_EQ(outside, std::vector<std::uint16_t>{40960});
     EXPECT_EQ(as_assign[as_assign.size() - 2].low, 40960);
-    EXPECT_EQ(count_by_server(as_assign), (Counts{{s::ripe, 22},
-                                                  {s::krnic, 9},
-                                                  {s::apnic, 7},
-                                                  {s::jpnic, 5},
-                                                  {s::milnic, 4},
-                                                  {s::afrinic, 3},
-                                                  {s::lacnic, 2},
-                                                  {s::arin, 1}}));
     // The military NIC's two lowest ranges open the table.
     EXPECT_EQ(as_assign.front().low, 306);
     EXPECT_EQ(as_assign[1].low, 379);

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "selection/tunnel.h"
+#include "rows.h"
 
 namespace {
 
@@ -11,8 +13,8 @@ struct Case {
     const char* endpoint;
 };
 
-TEST(Tunnel, SixToFourEndpoint) {
-    const Case cases[] = {
+const std::vector<Case>& sixto4_cases() {
+    static const std::vector<Case> cases = {
         {"2002:c000:0201::1", "192.0.2.1"},
         {"2002:C000:0201::1", "192.0.2.1"},
         {"2002:c000:201", "192.0.2.1"},
@@ -39,11 +41,17 @@ TEST(Tunnel, SixToFourEndpoint) {
         {"2002:c000:ffffffffffffffffffff::", "0.0.0.0"},
         {"2002:0000c000:00000201::", "192.0.2.1"},
     };
-    for (const Case& c : cases) EXPECT_EQ(whois::convert_6to4(c.object), c.endpoint) << c.object;
+    return cases;
 }
 
-TEST(Tunnel, TeredoEndpoint) {
-    const Case cases[] = {
+const char* object_of(const Case& c) { return c.object; }
+
+ROW_TEST(Tunnel, SixToFourEndpoint, sixto4_cases(), object_of) {
+    EXPECT_EQ(whois::convert_6to4(row.object), row.endpoint) << row.object;
+}
+
+const std::vector<Case>& teredo_cases() {
+    static const std::vector<Case> cases = {
         {"2001:0:c633:6401:0:f227:3fff:fdfe", "192.0.2.1"},
         {"2001:0000:4136:e378:8000:63bf:3FFF:FDFE", "192.0.2.1"},
         {"2001:0:c633:6401:0:f227:ffff:ffff", "0.0.0.0"},
@@ -57,7 +65,11 @@ TEST(Tunnel, TeredoEndpoint) {
         {"2001:0:c633:6401:0:f227:-3fff:fdfe", "0.0.0.0"},
         {"2002:0:c633:6401:0:f227:3fff:fdfe", "0.0.0.0"},
     };
-    for (const Case& c : cases) EXPECT_EQ(whois::convert_teredo(c.object), c.endpoint) << c.object;
+    return cases;
+}
+
+ROW_TEST(Tunnel, TeredoEndpoint, teredo_cases(), object_of) {
+    EXPECT_EQ(whois::convert_teredo(row.object), row.endpoint) << row.object;
 }
 
 } // namespace

@@ -66,8 +66,9 @@ struct Answer {
 
 Answer ask(Server& server, std::chrono::milliseconds idle) {
     Answer a;
-    port::Socket s = port::sock_create();
-    if (!port::sock_connect(s, htonl(INADDR_LOOPBACK), server.port, 5s)) return a;
+    port::connected c = port::connect_first(port::resolve_host("127.0.0.1"), server.port, 5s, 250ms);
+    if (!c.socket.valid()) return a;
+    const port::Socket& s = c.socket;
     const std::string q = "example.org\r\n";
     EXPECT_EQ(port::sock_write(s, q.data(), q.size()), static_cast<long>(q.size()));
     port::LineReader r(s, idle);

@@ -1,5 +1,6 @@
-// Error texts, binary standard streams and the UTF-8 command line and
-// environment of the Windows program.
+// Error texts and the UTF-8 command line and environment of the Windows
+// program. (Answer bytes reaching standard output unchanged is an
+// end-to-end row: test_bytes.py.)
 #ifdef _WIN32
 
 #include <gtest/gtest.h>
@@ -8,9 +9,6 @@
 #include <winsock2.h>
 
 #include <windows.h>
-
-#include <fcntl.h>
-#include <io.h>
 
 #include <string>
 #include <vector>
@@ -44,34 +42,11 @@ TEST(Win32ErrorText, RefusedConnectSaysWhy) {
     ::getsockname(probe, reinterpret_cast<sockaddr*>(&sa), &len);
     ::closesocket(probe);
 
-    port::Socket s = port::sock_create();
-    ASSERT_TRUE(s.valid());
-    EXPECT_FALSE(port::sock_connect(s, sa.sin_addr.s_addr, ntohs(sa.sin_port), std::chrono::seconds(10)));
+    port::connected c = port::connect_first(port::resolve_host("127.0.0.1"), ntohs(sa.sin_port),
+                                            std::chrono::seconds(10), std::chrono::milliseconds(250));
+    EXPECT_FALSE(c.socket.valid());
     EXPECT_EQ(port::last_error_text(), port::win32::error_text(WSAECONNREFUSED));
     port::sock_cleanup();
-}
-
-// Bytes written through a descriptor and read back from a pipe.
-std::string through_pipe(bool binary, const std::string& bytes) {
-    int fds[2];
-    if (_pipe(fds, 4096, _O_TEXT) != 0) return "no pipe";
-    if (binary) port::win32::set_binary_mode(fds[1]);
-    _write(fds[1], bytes.data(), static_cast<unsigned>(bytes.size()));
-    _close(fds[1]);
-    port::win32::set_binary_mode(fds[0]); // see exactly what went in
-    std::string out;
-    char buf[64];
-    for (int n; (n = _read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<std::size_t>(n));
-    _close(fds[0]);
-    return out;
-}
-
-TEST(Win32BinaryMode, LineEndsPassUnchanged) {
-    const std::string answer = "domain: a\r\nstatus: b\n\x1A"
-                               "end\r";
-    EXPECT_EQ(through_pipe(true, answer), answer);
-    // Without it the runtime would write CR CR LF for a server's CR LF.
-    EXPECT_NE(through_pipe(false, answer), answer);
 }
 
 TEST(Win32CommandLine, WideWordsBecomeUtf8) {
