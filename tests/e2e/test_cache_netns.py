@@ -170,6 +170,11 @@ class PlantedFiles(CacheCase):
     def test_file_others_may_write(self):
         self.plant_and_run(lambda path: os.chmod(path, 0o666))
 
+    def test_file_of_another_user(self):
+        if os.geteuid() != 0:
+            self.skipTest("only root can give a file away")
+        self.plant_and_run(lambda path: os.chown(path, 1, 1))
+
     def test_folder_linked_elsewhere(self):
         decoy = os.path.join(self.cache, "decoy")
         folders = []
@@ -182,6 +187,22 @@ class PlantedFiles(CacheCase):
         self.plant_and_run(plant)
         self.assertFalse(os.path.islink(folders[0]))
         self.assertEqual(1, len(os.listdir(decoy)))
+
+    def test_folder_of_another_user_is_not_used(self):
+        # Another user's folder cannot be made private again: every run
+        # fetches, and nothing of the folder is read or written.
+        if os.geteuid() != 0:
+            self.skipTest("only root can give a folder away")
+        srv = HttpServer({"/boot/asn.json": self.boot_file()})
+        self.addCleanup(srv.stop)
+        self.lookup(srv.boot)
+        path = self.the_cached_file()
+        os.chown(os.path.dirname(path), 1, 1)
+        kept = os.stat(path)
+        for _ in range(2):
+            self.lookup(srv.boot)
+        self.assertEqual(["/boot/asn.json"] * 3, srv.paths())
+        self.assertEqual((kept.st_ino, kept.st_mtime_ns), (os.stat(path).st_ino, os.stat(path).st_mtime_ns))
 
 
 def setUpModule() -> None:

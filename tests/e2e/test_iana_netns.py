@@ -12,6 +12,7 @@ import re
 import shutil
 import string
 import tempfile
+import time
 import unittest
 
 import harness
@@ -258,21 +259,31 @@ class CachedAnswers(unittest.TestCase):
         self.assertEqual([], second.queries)
         self.assertIn(f"From the cache: IANA names whois.nic.{tld} for .{tld}.\n".encode(), out)
 
+    @staticmethod
+    def set_end_of_life(tld: str, when: int) -> None:
+        """Rewrites the end of life on the first line of a TLD's entry."""
+        path = os.path.join(os.environ["XDG_CACHE_HOME"], "whois", "iana", "tld-" + tld)
+        with open(path, "rb") as f:
+            data = f.read()
+        with open(path, "wb") as f:
+            f.write(re.sub(rb"^(\S+) \d+", rb"\g<1> " + str(when).encode(), data))
+
     def test_stale_answer_serves_when_iana_is_down(self):
         if harness.under_wine():
             self.skipTest("XDG_CACHE_HOME is not the Windows cache folder")
-
-        def age(tld):
-            path = os.path.join(os.environ["XDG_CACHE_HOME"], "whois", "iana", "tld-" + tld)
-            with open(path, "rb") as f:
-                data = f.read()
-            with open(path, "wb") as f:
-                f.write(re.sub(rb"^(\S+) \d+", rb"\1 1000", data))
-
         tld = "stale" + TAG
-        (_, _), (out, _) = self.run_twice(tld, between=age, iana_second=False)
+        (_, _), (out, _) = self.run_twice(tld, between=lambda t: self.set_end_of_life(t, 1000), iana_second=False)
         self.assertIn(b"IANA cannot be asked (host not found): using its answer kept in the cache.\n"
                       + f"From the cache: IANA names whois.nic.{tld} for .{tld}.\n".encode(), out)
+
+    def test_entry_dated_beyond_a_day_is_asked_again(self):
+        # An end of life ten days ahead (a clock set back, a planted file)
+        # buys no more than the day a fresh answer gets.
+        if harness.under_wine():
+            self.skipTest("XDG_CACHE_HOME is not the Windows cache folder")
+        tld = "ahead" + TAG
+        (_, _), (_, second) = self.run_twice(tld, between=lambda t: self.set_end_of_life(t, int(time.time()) + 864000))
+        self.assertEqual(asked(tld), second.queries)
 
 
 # Inside the namespace: a cache of this run's own, and no proxy between the

@@ -121,7 +121,7 @@ class Worker:
             return "the build ran out of time"
         if r.returncode == 0:
             return None
-        errors = [l for l in r.stdout.decode(errors="replace").splitlines() if "error" in l]
+        errors = [l for l in r.stdout.decode(errors="replace").splitlines() if "error:" in l]
         return (errors or ["the build failed"])[0][-300:]
 
     def suite(self, only: list[str] | None = None) -> tuple[list[str], bool]:
@@ -217,11 +217,12 @@ def report(outcomes: list[Outcome], seconds: float) -> str:
 def main() -> int:
     p = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     p.add_argument("-j", "--workers", type=int, default=3, help="faults tried side by side (default 3)")
-    p.add_argument("-k", "--match", default="", help="only faults whose file or reason holds this text")
+    p.add_argument("-k", "--match", action="append", default=[],
+                   help="only faults whose file or reason holds this text (may be repeated)")
     p.add_argument("--list", action="store_true", help="list the faults and whether each still applies")
     args = p.parse_args()
 
-    faults = [f for f in FAULTS if args.match in f.file or args.match in f.why]
+    faults = [f for f in FAULTS if not args.match or any(m in f.file or m in f.why for m in args.match)]
     if args.list:
         for f in faults:
             print(f"{'STALE ' + stale_reason(f) + ': ' if stale_reason(f) else ''}{label(f)}")
