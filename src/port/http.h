@@ -49,7 +49,6 @@ inline constexpr std::size_t http_max_body = 4u << 20;
 std::optional<HttpResponse> http_fetch(const std::string& url, const HttpSettings& settings,
                                        std::string& error);
 
-
 // The standard reason phrase of a status code, or "" when there is none.
 std::string_view http_reason(int status);
 

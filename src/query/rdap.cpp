@@ -148,7 +148,8 @@ json parse_answer(const std::string& url, const std::string& body) {
     if (read == answer_read::not_json) {
         std::string quoted = json(body).dump(-1, ' ', false, json::error_handler_t::replace);
         json repaired = json::parse(quoted, nullptr, false);
-        if (!repaired.is_discarded() && repaired.is_string() && repaired.get_ref<const std::string&>() != body)
+        if (!repaired.is_discarded() && repaired.is_string() &&
+            repaired.get_ref<const std::string&>() != body)
             read = read_answer(repaired.get_ref<const std::string&>(), answer);
     }
     if (read == answer_read::too_big)

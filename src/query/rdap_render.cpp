@@ -257,10 +257,17 @@ struct VcardField {
     bool type_wanted;
 };
 
+// One row a line, so that a new field is a line of its own.
+// clang-format off
 constexpr VcardField vcard_fields[] = {
-    {"Name", "fn", "", false},     {"Organization", "org", "", false}, {"Address", "adr", "", false},
-    {"Email", "email", "", false}, {"Phone", "tel", "fax", false},     {"Fax", "tel", "fax", true},
+    {"Name", "fn", "", false},
+    {"Organization", "org", "", false},
+    {"Address", "adr", "", false},
+    {"Email", "email", "", false},
+    {"Phone", "tel", "fax", false},
+    {"Fax", "tel", "fax", true},
 };
+// clang-format on
 
 // True when the jCard property is the one the row shows.
 bool vcard_picks(const VcardField& field, const json& prop) {

@@ -52,8 +52,13 @@ enum class to { ascii, unicode };
 // One libidn2 conversion of a NUL-terminated name: the result, or the
 // library's reason in error.
 std::string convert(const Idn2& api, to form, const std::string& name, int flags, std::string& error) {
+    auto* function = form == to::ascii ? api.to_ascii_8z : api.to_unicode_8z8z;
+    if (function == nullptr) { // every one is taken when libidn2 opens; kept for the analysers
+        error = "libidn2 lacks a function";
+        return {};
+    }
     char* out = nullptr;
-    int rc = (form == to::ascii ? api.to_ascii_8z : api.to_unicode_8z8z)(name.c_str(), &out, flags);
+    int rc = function(name.c_str(), &out, flags);
     std::unique_ptr<char, FreeIdn2> owned(out, FreeIdn2{&api});
     if (rc != IDN2_OK) {
         error = api.strerror(rc);

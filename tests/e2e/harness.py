@@ -15,9 +15,27 @@ Servers
     once without answering) or "unanswered" (a full accept queue: connection
     attempts get no answer at all, as from an address that drops packets).
 
+HTTP server
+    `Case.http` gives the row a scripted HTTP server (`http_server.py`):
+    path -> `http_server.Reply`, `{}` for one that answers 404 to all. The
+    program then gets its bootstrap base URL in WHOIS_RDAP_BOOTSTRAP and a
+    fresh, empty XDG_CACHE_HOME (a row's `env` may set either), and
+    `Case.requests` lists the paths it must ask for, in order (bootstrap
+    files as "/boot/NAME"). Bootstrap files must be asked for as JSON or
+    RDAP, every other path as RDAP.
+
 Placeholders
-    In arguments, replies and expected output, "{port:NAME}" stands for the
-    port of server NAME and "{host:NAME}" for its address.
+    In arguments, the environment, replies and expected output,
+    "{port:NAME}" stands for the port of server NAME and "{host:NAME}" for
+    its address; with an HTTP server, "{http}" for its origin
+    ("http://127.0.0.1:PORT"), "{HTTP}" for the same with its scheme in
+    capitals, and "{http}/boot/" for its bootstrap base URL.
+
+Terminals
+    `Case.terminals` names the streams ("out", "err") that are each a
+    pseudo-terminal of their own; the others are pipes. What the program
+    writes there is compared byte for byte. Such rows are skipped under
+    Wine, whose console tests/console/screen_check.py checks on a screen.
 
 Namespace mode
     Rows with `netns=True` run inside a private network and mount namespace
@@ -38,19 +56,26 @@ from __future__ import annotations
 import argparse
 import dataclasses
 import os
+import pty
 import re
+import select
 import shlex
+import shutil
 import socket
 import subprocess
 import sys
 import tempfile
 import threading
 import time
+import tty
 import types
 import unittest
 from typing import Callable, Iterable, Union
 
-Reply = Union[bytes, Callable[[bytes], Union[bytes, Iterable[bytes]]]]
+import http_server
+from http_server import HttpServer
+
+Answer = Union[bytes, Callable[[bytes], Union[bytes, Iterable[bytes]]]]
 
 # Bounds that keep a broken test from hanging the suite.
 ACCEPT_LIMIT = 32          # connections one server takes before it stops
@@ -60,7 +85,7 @@ RUN_SECONDS = float(os.environ.get("WHOIS_E2E_TIMEOUT", "60"))
 
 @dataclasses.dataclass
 class Serve:
-    reply: Reply = b""
+    reply: Answer = b""
     mode: str = "send"
     chunk: int = 0          # 0: send in one piece
     delay: float = 0.0      # pause between pieces, seconds
@@ -83,6 +108,9 @@ class Case:
     stdout_check: Callable[[bytes], bool] | None = None  # for output too big to spell out
     hosts: dict[str, list[str]] = dataclasses.field(default_factory=dict)  # namespace mode: more names
     max_seconds: float | None = None  # the run must end sooner
+    http: dict[str, http_server.Reply] | None = None  # an HTTP server: path -> Reply
+    requests: list[str] | None = None  # paths the HTTP server was asked for, in order
+    terminals: tuple[str, ...] = ()  # streams ("out", "err") that are terminals; the others are pipes
 
 
 class Server:
@@ -243,7 +271,7 @@ def write_hosts(names: dict[str, list[str]]) -> None:
                 f.write(f"{addr} {name}\n")
 
 
-# ---- Running cases ---------------------------------------------------------
+# ---- The program under test ------------------------------------------------
 
 def whois_command() -> list[str]:
     cmd = os.environ.get("WHOIS_CMD")
@@ -258,9 +286,11 @@ def under_wine() -> bool:
     return "wine" in os.environ.get("WHOIS_CMD", "") + " " + " ".join(sys.argv[1:])
 
 
-def _fill(text, servers: dict[str, Server]):
+def _fill(text, servers: dict[str, Server], http: HttpServer | None = None):
     if text is None:
         return None
+    if http is not None:
+        text = http.fill(text)
     as_bytes = isinstance(text, (bytes, bytearray))
     s = text.decode("latin-1") if as_bytes else text
 
@@ -272,9 +302,14 @@ def _fill(text, servers: dict[str, Server]):
     return s.encode("latin-1") if as_bytes else s
 
 
+# The caller's variables that would change what the program does; a proxy
+# would stand between it and the scripted HTTP servers.
+UNSET = ("WHOIS_HIDE", "WHOIS_SERVER", "LANG", "WHOIS_RDAP", "WHOIS_RDAP_BOOTSTRAP",
+         "http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy", "ALL_PROXY")
+
+
 def base_env(extra: dict[str, str]) -> dict[str, str]:
-    env = {k: v for k, v in os.environ.items()
-           if k not in ("WHOIS_HIDE", "WHOIS_SERVER", "LANG", "WHOIS_RDAP", "WHOIS_RDAP_BOOTSTRAP")}
+    env = {k: v for k, v in os.environ.items() if k not in UNSET}
     env.update(extra)
     return env
 
@@ -285,7 +320,62 @@ def run_whois(args: list[str], env: dict[str, str] | None = None, timeout: float
     return proc.stdout, proc.stderr, proc.returncode
 
 
-def start_servers(case: Case) -> dict[str, Server]:
+# ---- Terminals -------------------------------------------------------------
+
+OUT, ERR = "out", "err"
+
+
+def read_all(fds: dict[str, int], seconds: float) -> dict[str, bytes]:
+    """Everything written to each descriptor until all have ended; a
+    terminal whose other side has closed reports an error instead of EOF."""
+    got = {k: b"" for k in fds}
+    open_fds = dict(fds)
+    deadline = time.monotonic() + seconds
+    while open_fds and time.monotonic() < deadline:
+        ready, _, _ = select.select(list(open_fds.values()), [], [], 0.2)
+        for name in [k for k, fd in open_fds.items() if fd in ready]:
+            try:
+                data = os.read(open_fds[name], 65536)
+            except OSError:
+                data = b""
+            if data:
+                got[name] += data
+            else:
+                del open_fds[name]
+    return got
+
+
+def run_on_terminals(args: list[str], env: dict[str, str], terminals: tuple[str, ...]):
+    """Runs the program with the named streams on terminals of their own
+    (raw, so that what it writes arrives unchanged) and the others on pipes."""
+    ours, theirs = {}, {}
+    for name in (OUT, ERR):
+        if name in terminals:
+            ours[name], theirs[name] = pty.openpty()
+            tty.setraw(theirs[name])
+        else:
+            ours[name], theirs[name] = os.pipe()
+    try:
+        proc = subprocess.Popen(whois_command() + args, env=base_env(env),
+                                stdin=subprocess.DEVNULL, stdout=theirs[OUT], stderr=theirs[ERR])
+    finally:
+        for fd in theirs.values():
+            os.close(fd)
+    try:
+        got = read_all(ours, RUN_SECONDS)
+        status = proc.wait(timeout=RUN_SECONDS)
+    finally:
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
+        for fd in ours.values():
+            os.close(fd)
+    return got[OUT], got[ERR], status
+
+
+# ---- Running cases ---------------------------------------------------------
+
+def start_servers(case: Case, http: HttpServer | None = None) -> dict[str, Server]:
     servers: dict[str, Server] = {}
     if case.netns:
         setup_namespace()
@@ -295,7 +385,7 @@ def start_servers(case: Case) -> dict[str, Server]:
             servers[name] = Server(behaviour, addr, behaviour.port)
             names[name] = [addr]
         for name, addrs in case.hosts.items():
-            names[name] = [_fill(a, servers) for a in addrs]
+            names[name] = [_fill(a, servers, http) for a in addrs]
         write_hosts(names)
     else:
         for name, behaviour in case.servers.items():
@@ -304,38 +394,85 @@ def start_servers(case: Case) -> dict[str, Server]:
     for srv in servers.values():
         reply = srv.behaviour.reply
         if isinstance(reply, bytes) and b"{" in reply:
-            srv.behaviour = dataclasses.replace(srv.behaviour, reply=_fill(reply, servers))
+            srv.behaviour = dataclasses.replace(srv.behaviour, reply=_fill(reply, servers, http))
     return servers
+
+
+class Scene:
+    """What one row runs against: its port-43 servers, its HTTP server and,
+    with that, a cache folder of its own. Placeholders refer to them."""
+
+    def __init__(self, case: Case):
+        self.case = case
+        self.servers: dict[str, Server] = {}
+        self.http = HttpServer(case.http) if case.http is not None else None
+        self.cache = tempfile.mkdtemp(prefix="whois-e2e-cache-") if self.http else None
+        try:
+            self.servers = start_servers(case, self.http)
+        except BaseException:
+            self.stop()
+            raise
+
+    def fill(self, text):
+        return _fill(text, self.servers, self.http)
+
+    def env(self) -> dict[str, str]:
+        """The row's environment, after what an HTTP server brings."""
+        env = {"WHOIS_RDAP_BOOTSTRAP": self.http.boot, "XDG_CACHE_HOME": self.cache} if self.http else {}
+        env.update({k: self.fill(v) for k, v in self.case.env.items()})
+        return env
+
+    def stop(self) -> None:
+        for srv in self.servers.values():
+            srv.stop()
+        if self.http:
+            self.http.stop()
+            shutil.rmtree(self.cache, ignore_errors=True)
 
 
 def check_case(test: unittest.TestCase, case: Case) -> None:
     if case.netns and not in_namespace():
         test.skipTest("needs the private namespace")
-    servers = start_servers(case)
+    if case.terminals and under_wine():
+        test.skipTest("the console is checked on a screen by tests/console/screen_check.py")
+    scene = Scene(case)
     try:
-        args = [_fill(a, servers) for a in case.args]
+        args = [scene.fill(a) for a in case.args]
         started = time.monotonic()
-        out, err, status = run_whois(args, case.env)
+        if case.terminals:
+            out, err, status = run_on_terminals(args, scene.env(), case.terminals)
+        else:
+            out, err, status = run_whois(args, scene.env())
         took = time.monotonic() - started
     finally:
-        for srv in servers.values():
-            srv.stop()
+        scene.stop()
+    check_results(test, case, scene, (out, err, status), took)
+
+
+def check_results(test: unittest.TestCase, case: Case, scene: Scene, result, took: float) -> None:
+    out, err, status = result
     ctx = f"\nstdout: {out[:2000]!r}\nstderr: {err[:2000]!r}"
+    if scene.http:
+        ctx += f"\nrequests: {scene.http.requests}"
     if case.stdout is not None:
-        test.assertEqual(_fill(case.stdout, servers), out, ctx)
+        test.assertEqual(scene.fill(case.stdout), out, ctx)
     if case.stdout_check is not None:
         test.assertTrue(case.stdout_check(out), ctx)
     if isinstance(case.stderr, re.Pattern):
-        test.assertRegex(err, re.compile(_fill(case.stderr.pattern, servers) + rb"\Z", re.S), ctx)
+        test.assertRegex(err, re.compile(scene.fill(case.stderr.pattern) + rb"\Z", re.S), ctx)
     elif case.stderr is not None:
-        test.assertEqual(_fill(case.stderr, servers), err, ctx)
+        test.assertEqual(scene.fill(case.stderr), err, ctx)
     test.assertEqual(case.status, status, ctx)
     if case.max_seconds is not None:
         test.assertLess(took, case.max_seconds, ctx)
     if case.queries is not None:
         for name, expected in case.queries.items():
-            test.assertEqual([_fill(q, servers) for q in expected], servers[name].queries,
+            test.assertEqual([scene.fill(q) for q in expected], scene.servers[name].queries,
                              f"queries at {name}{ctx}")
+    if case.requests is not None:
+        test.assertEqual(case.requests, scene.http.paths(), ctx)
+    for path, accept in scene.http.requests if scene.http else []:
+        test.assertIn(accept, http_server.accepted_types(path), path)
 
 
 def make_suite(cases: list[Case]) -> type[unittest.TestCase]:
@@ -357,7 +494,7 @@ def make_suite(cases: list[Case]) -> type[unittest.TestCase]:
 
 def main(cases: list[Case], netns: bool = False) -> None:
     """Entry point of a test file: takes --whois, enters the namespace when
-    asked, and runs the rows (as the class Rows) and every TestCase class the
+    asked (and sets it up), and runs the rows (as the class Rows) and every TestCase class the
     file defines. Every other argument goes to the unittest runner, so one
     row or one class runs by name ("Rows.test_x", "-k x", "-v", "-f")."""
     parser = argparse.ArgumentParser(add_help=False)
@@ -368,6 +505,7 @@ def main(cases: list[Case], netns: bool = False) -> None:
     whois_command()
     if netns:
         enter_namespace()
+        setup_namespace()  # loopback up for the TestCase classes too
     suite = types.ModuleType("suite")
     for name, value in vars(sys.modules["__main__"]).items():
         if isinstance(value, type) and issubclass(value, unittest.TestCase):

@@ -1,5 +1,5 @@
-"""The disk cache of RDAP bootstrap files, against the scripted HTTP server
-of the RDAP suite, inside a private network namespace: what is kept and for
+"""The disk cache of RDAP bootstrap files, against scripted HTTP servers
+(http_server.py), inside a private network namespace: what is kept and for
 how long, a cached copy standing in when the bootstrap host fails, and
 files planted in the cache folder, which are never trusted. The cache lives
 in $XDG_CACHE_HOME, so these rows are for the Linux program (Wine keeps its
@@ -16,7 +16,8 @@ import time
 import unittest
 
 import harness
-from test_rdap_netns import AUTNUM, HttpServer, Reply, bootstrap, rdap
+from http_server import HttpServer, Reply, bootstrap, rdap
+from test_rdap_netns import AUTNUM
 
 LOOKUP = ["--rdap", "--verbose", "as64500"]
 ANSWER = b"Name: EXAMPLE-AS\n"
@@ -203,14 +204,6 @@ class PlantedFiles(CacheCase):
             self.lookup(srv.boot)
         self.assertEqual(["/boot/asn.json"] * 3, srv.paths())
         self.assertEqual((kept.st_ino, kept.st_mtime_ns), (os.stat(path).st_ino, os.stat(path).st_mtime_ns))
-
-
-def setUpModule() -> None:
-    # The scripted HTTP servers listen on loopback, and no proxy may stand
-    # between them and the program.
-    harness.setup_namespace()
-    for proxy in ("http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"):
-        os.environ.pop(proxy, None)
 
 
 if __name__ == "__main__":

@@ -1,7 +1,7 @@
 """Objects the built-in tables have no server for: IANA's server (a scripted
 whois.iana.org on port 43 of a private namespace) names the registry's
 server, or the registry answers only over RDAP (the scripted HTTP server of
-the RDAP suite). IANA's answers per top-level domain are kept in the cache."""
+http_server.py). IANA's answers per top-level domain are kept in the cache."""
 
 from __future__ import annotations
 
@@ -18,7 +18,7 @@ import unittest
 import harness
 import test_rdap_netns as rdap_suite
 from harness import Case, Serve
-from test_rdap_netns import HttpServer, bootstrap, rdap
+from http_server import HttpServer, bootstrap, rdap
 
 IANA = "whois.iana.org"
 APNIC = "whois.apnic.net"
@@ -286,13 +286,10 @@ class CachedAnswers(unittest.TestCase):
         self.assertEqual(asked(tld), second.queries)
 
 
-# Inside the namespace: a cache of this run's own, and no proxy between the
-# program and the scripted HTTP server.
+# Inside the namespace: a cache of this run's own.
 if harness.in_namespace():
     os.environ["XDG_CACHE_HOME"] = tempfile.mkdtemp(prefix="whois-iana-cache-")
     atexit.register(shutil.rmtree, os.environ["XDG_CACHE_HOME"], True)
-    for proxy in ("http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"):
-        os.environ.pop(proxy, None)
 
 
 if __name__ == "__main__":

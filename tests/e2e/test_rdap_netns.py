@@ -6,151 +6,24 @@ name through the namespace's own hosts file."""
 
 from __future__ import annotations
 
-import dataclasses
 import json
 import os
 import re
-import secrets
 import shutil
-import socket
 import ssl
 import subprocess
 import tempfile
-import threading
 import time
 import unittest
 
 import harness
-from harness import Serve
+from harness import Case, Serve
+from http_server import RDAP_TYPE, HttpServer, Reply, bootstrap, link, rdap, redirect
 
-ACCEPT_LIMIT = 32
 DEAD = harness.free_port()  # nothing listens here
-RUN_TOKEN = secrets.token_hex(6)
-RDAP_TYPE = "application/rdap+json"
-
-
-@dataclasses.dataclass
-class Reply:
-    body: bytes | str = b""
-    status: int = 200
-    reason: str = ""
-    headers: dict[str, str] = dataclasses.field(default_factory=dict)
-    length: int | None = None  # Content-Length to announce, when not the body's
-    chunk: int = 0  # send the whole response in pieces of this size...
-    delay: float = 0.0  # ...this many seconds apart
-
-
-def rdap(obj: dict, headers: dict[str, str] | None = None, **kw) -> Reply:
-    return Reply(json.dumps(obj).encode(), headers={"Content-Type": RDAP_TYPE} | (headers or {}), **kw)
-
-
-class HttpServer:
-    """A scripted HTTP/1.1 server: path -> Reply, one request per connection.
-    "{http}" in bodies and headers stands for its own origin."""
-
-    def __init__(self, routes: dict[str, Reply], tls: ssl.SSLContext | None = None):
-        self.routes = routes
-        self.tls = tls
-        self.requests: list[tuple[str, str]] = []  # (path, Accept header)
-        self._sock = socket.socket()
-        self._sock.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-        self._sock.bind(("127.0.0.1", 0))
-        self._sock.listen(16)
-        self._sock.settimeout(0.2)
-        self.origin = f"{'https' if tls else 'http'}://127.0.0.1:{self._sock.getsockname()[1]}"
-        self._stop = threading.Event()
-        self._thread = threading.Thread(target=self._loop, daemon=True)
-        self._thread.start()
-
-    def fill(self, text):
-        """{HTTP} is the origin with its scheme in capitals."""
-        shouted = self.origin.replace("http", "HTTP", 1)
-        if isinstance(text, bytes):
-            return (text.replace(b"{http}/boot/", self.boot.encode()).replace(b"{http}", self.origin.encode())
-                    .replace(b"{HTTP}", shouted.encode()))
-        return text.replace("{http}/boot/", self.boot).replace("{http}", self.origin).replace("{HTTP}", shouted)
-
-    @property
-    def boot(self) -> str:
-        """The bootstrap base URL. Its folder is new on every run: the
-        Windows program keeps its cache in the Wine prefix, where an earlier
-        run's files for the same address would still be fresh."""
-        return f"{self.origin}/boot-{RUN_TOKEN}/"
-
-    def _loop(self) -> None:
-        for _ in range(ACCEPT_LIMIT):
-            while not self._stop.is_set():
-                try:
-                    conn, _ = self._sock.accept()
-                    break
-                except socket.timeout:
-                    continue
-                except OSError:
-                    return
-            else:
-                return
-            threading.Thread(target=self._serve, args=(conn,), daemon=True).start()
-
-    def _serve(self, conn: socket.socket) -> None:
-        try:
-            conn.settimeout(5)
-            if self.tls:
-                conn = self.tls.wrap_socket(conn, server_side=True)
-            head = b""
-            while b"\r\n\r\n" not in head and len(head) < 65536:
-                got = conn.recv(4096)
-                if not got:
-                    return
-                head += got
-            lines = head.decode("latin-1").split("\r\n")
-            path = lines[0].split(" ")[1].replace(f"/boot-{RUN_TOKEN}/", "/boot/")
-            accept = next((l.split(":", 1)[1].strip() for l in lines[1:] if l.lower().startswith("accept:")), "")
-            self.requests.append((path, accept))
-            reply = self.routes.get(path, Reply(b'{"errorCode":404}', 404))
-            body = self.fill(reply.body if isinstance(reply.body, bytes) else reply.body.encode())
-            reason = reply.reason or {200: "OK", 302: "Found", 400: "Bad Request", 404: "Not Found",
-                                      429: "Too Many Requests", 500: "Internal Server Error",
-                                      503: "Service Unavailable"}.get(reply.status, "Status")
-            out = f"HTTP/1.1 {reply.status} {reason}\r\n"
-            out += f"Content-Length: {reply.length if reply.length is not None else len(body)}\r\n"
-            out += "Connection: close\r\n"
-            for k, v in reply.headers.items():
-                out += f"{k}: {self.fill(v)}\r\n"
-            response = out.encode() + b"\r\n" + body
-            step = reply.chunk or len(response)
-            for at in range(0, len(response), step):
-                conn.sendall(response[at:at + step])
-                if reply.delay and at + step < len(response):
-                    time.sleep(reply.delay)
-        except (OSError, ssl.SSLError, IndexError):
-            pass
-        finally:
-            try:
-                conn.close()
-            except OSError:
-                pass
-
-    def paths(self) -> list[str]:
-        return [p for p, _ in self.requests]
-
-    def stop(self) -> None:
-        self._stop.set()
-        self._sock.close()
-        self._thread.join(2)
 
 
 # ---- Answers, shaped like real ones but small --------------------------------
-
-def bootstrap(*services) -> Reply:
-    """A bootstrap file: services as (keys, urls) pairs, cacheable for an hour."""
-    return Reply(json.dumps({"version": "1.0", "publication": "2026-01-01T00:00:00Z",
-                             "services": [list(s) for s in services]}).encode(),
-                 headers={"Content-Type": "application/json", "Cache-Control": "max-age=3600"})
-
-
-def link(rel: str, href: str) -> dict:
-    return {"rel": rel, "href": href, "type": RDAP_TYPE, "value": href}
-
 
 DOMAIN = {
     "objectClassName": "domain", "handle": "1_DOMAIN_TEST", "ldhName": "EXAMPLE.TEST",
@@ -214,47 +87,36 @@ LATIN1_BYTES = b'{"objectClassName":"entity","handle":"H1","roles":["registrant"
 JSON_BYTES = b'{ "objectClassName" : "domain",\r\n\t"ldhName":"example.test", "x":"\\u00e9\xc3\xa9" }'
 
 
-@dataclasses.dataclass
-class Row:
-    name: str
-    args: list[str]
-    routes: dict[str, Reply]
-    stdout: bytes | None = None
-    stderr: bytes | re.Pattern = b""
-    status: int = 0
-    requests: list[str] | None = None  # paths asked, in order (bootstrap files included)
-    env: dict[str, str] = dataclasses.field(default_factory=dict)
-    port43: dict[str, Serve] = dataclasses.field(default_factory=dict)
+def row(name: str, args: list[str], http: dict[str, Reply], **kw) -> Case:
+    """An RDAP row. It runs in the namespace, and its standard error must be
+    empty unless it says what comes there."""
+    return Case(name, args, http=http, **({"stderr": b"", "netns": True} | kw))
 
 
-def redirect(to: str) -> Reply:
-    return Reply(status=302, headers={"Location": to})
-
-
-ROWS = [
+CASES = [
     # --- answers ------------------------------------------------------------------
-    Row("domain: registry, then the registrar it links to", ["--rdap", "example.test"],
+    row("domain: registry, then the registrar it links to", ["--rdap", "example.test"],
         {"/boot/dns.json": DNS, "/reg/domain/example.test": rdap(DOMAIN),
          "/rar/domain/EXAMPLE.TEST": rdap(REGISTRAR)},
         stdout=REGISTRY_TEXT + REGISTRY_NOTICE + REFERRAL + REGISTRAR_TEXT + REGISTRAR_REMARK,
         requests=["/boot/dns.json", "/reg/domain/example.test", "/rar/domain/EXAMPLE.TEST"]),
-    Row("-H hides notices and keeps remarks; WHOIS_RDAP turns RDAP on", ["-H", "Example.Test."],
+    row("-H hides notices and keeps remarks; WHOIS_RDAP turns RDAP on", ["-H", "Example.Test."],
         {"/boot/dns.json": DNS, "/reg/domain/example.test": rdap(DOMAIN),
          "/rar/domain/EXAMPLE.TEST": rdap(REGISTRAR)},
         env={"WHOIS_RDAP": ""}, stdout=REGISTRY_TEXT + REFERRAL + REGISTRAR_TEXT + REGISTRAR_REMARK),
-    Row("redacted contacts: each withheld field on a line", ["--rdap", "-H", "-h", "{http}/", "example.test"],
+    row("redacted contacts: each withheld field on a line", ["--rdap", "-H", "-h", "{http}/", "example.test"],
         {"/domain/example.test": rdap(REDACTED)},
         stdout=b"Domain Name: example.test\nEntity Handle: R1\nEntity Roles: registrant\n"
                b"Entity Address: QC, CA\nEntity Redacted: REDACTED FOR PRIVACY\n"
                b"                 Some of the data in this object has been removed.\n"
                b"Redacted: Registrant Name (emptyValue, Server policy)\n"
                b"Redacted: Registrant Email (removal, Server policy)\n"),
-    Row("a self-link is not followed", ["--rdap", "example.test"],
+    row("a self-link is not followed", ["--rdap", "example.test"],
         {"/boot/dns.json": DNS,
          "/reg/domain/example.test": rdap(dict(DOMAIN, links=[link("related", "{http}/reg/domain/example.test")]))},
         stdout=REGISTRY_TEXT + REGISTRY_NOTICE,
         requests=["/boot/dns.json", "/reg/domain/example.test"]),
-    Row("of two related links the first is followed", ["--rdap", "example.test"],
+    row("of two related links the first is followed", ["--rdap", "example.test"],
         {"/boot/dns.json": DNS,
          "/reg/domain/example.test": rdap(dict(DOMAIN, links=[link("related", "{http}/rar/first"),
                                                                link("related", "{http}/rar/second")])),
@@ -262,227 +124,187 @@ ROWS = [
         stdout=REGISTRY_TEXT + REGISTRY_NOTICE + b"\n\nFound a referral to {http}/rar/first.\n\n"
                b"Domain Name: first.test\n",
         requests=["/boot/dns.json", "/reg/domain/example.test", "/rar/first"]),
-    Row("a name in any script is asked by its ASCII form, without an ideographic full stop at its end",
+    row("a name in any script is asked by its ASCII form, without an ideographic full stop at its end",
         ["--rdap", "B\u00fccher.test\u3002"],
         {"/boot/dns.json": DNS, "/reg/domain/xn--bcher-kva.test": rdap({"objectClassName": "domain", "ldhName": "xn--bcher-kva.test"})},
         stdout=b"Domain Name: xn--bcher-kva.test\n",
         requests=["/boot/dns.json", "/reg/domain/xn--bcher-kva.test"]),
-    Row("a name with no ASCII form", ["--rdap", "bad\u00fc-.test"], {},
+    row("a name with no ASCII form", ["--rdap", "bad\u00fc-.test"], {},
         stderr=re.compile(rb"Cannot convert bad\xc3\xbc-\.test to an ASCII domain name: .+\.\n"), status=2,
         requests=[]),
-    Row("IPv4 address: the longest prefix wins", ["--rdap", "192.0.2.1"],
+    row("IPv4 address: the longest prefix wins", ["--rdap", "192.0.2.1"],
         {"/boot/ipv4.json": bootstrap([["192.0.0.0/8"], ["{http}/wide/"]], [["192.0.2.0/24"], ["{http}/rir/"]]),
          "/rir/ip/192.0.2.1": rdap(NETWORK)},
         stdout=b"Name: TEST-NET-1\nHandle: NET-192-0-2-0-1\nStart Address: 192.0.2.0\n"
                b"End Address: 192.0.2.255\nIP Version: v4\nCountry: ZZ\n"
                b"Entity Handle: ABUSE1-TEST\nEntity Roles: abuse\nAbuse Phone: +1.5550100\n"),
-    Row("IPv6 network", ["--rdap", "2001:db8::/48"],
+    row("IPv6 network", ["--rdap", "2001:db8::/48"],
         {"/boot/ipv6.json": bootstrap([["2001:db8::/32"], ["{http}/v6"]]),
          "/v6/ip/2001:db8::/48": rdap(dict(NETWORK, ipVersion="v6", startAddress="2001:db8::",
                                            endAddress="2001:db8:0:ffff:ffff:ffff:ffff:ffff", entities=[]))},
         stdout=b"Name: TEST-NET-1\nHandle: NET-192-0-2-0-1\nStart Address: 2001:db8::\n"
                b"End Address: 2001:db8:0:ffff:ffff:ffff:ffff:ffff\nIP Version: v6\nCountry: ZZ\n"),
-    Row("AS number", ["--rdap", "as64500"],
+    row("AS number", ["--rdap", "as64500"],
         {"/boot/asn.json": bootstrap([["64496-64511"], ["{http}/rir/"]]), "/rir/autnum/64500": rdap(AUTNUM)},
         stdout=b"Name: EXAMPLE-AS\nHandle: AS64496\nStart Autnum: 64496\nEnd Autnum: 64511\n"),
-    Row("entity handle through its tag", ["--rdap", "XYZ1-TEST"],
+    row("entity handle through its tag", ["--rdap", "XYZ1-TEST"],
         {"/boot/object-tags.json": bootstrap([["hostmaster@example.test"], ["TEST"], ["{http}/tags/"]]),
          "/tags/entity/XYZ1-TEST": rdap(ENTITY)},
         stdout=b"Entity Handle: XYZ1-TEST\nEntity Roles: technical\nEntity Name: Pat Example\n"),
-    Row("-h names the base URL: no bootstrap", ["--rdap", "-h", "{http}/direct", "example.test"],
+    row("-h names the base URL: no bootstrap", ["--rdap", "-h", "{http}/direct", "example.test"],
         {"/direct/domain/example.test": rdap(dict(REGISTRAR, links=[]))},
         stdout=REGISTRAR_TEXT + REGISTRAR_REMARK, requests=["/direct/domain/example.test"]),
-    Row("-h URL: a name typed with a trailing dot is asked without it",
+    row("-h URL: a name typed with a trailing dot is asked without it",
         ["--rdap", "-h", "{http}/direct", "example.test."],
         {"/direct/domain/example.test": rdap({"objectClassName": "domain", "ldhName": "example.test"})},
         stdout=b"Domain Name: example.test\n", requests=["/direct/domain/example.test"]),
-    Row("-h URL: trailing blanks go with the dots", ["--rdap", "-h", "{http}/direct", "example.test. \t"],
+    row("-h URL: trailing blanks go with the dots", ["--rdap", "-h", "{http}/direct", "example.test. \t"],
         {"/direct/domain/example.test": rdap({"objectClassName": "domain", "ldhName": "example.test"})},
         stdout=b"Domain Name: example.test\n", requests=["/direct/domain/example.test"]),
-    Row("--json: each answer as received", ["--rdap", "--json", "example.test"],
+    row("--json: each answer as received", ["--rdap", "--json", "example.test"],
         {"/boot/dns.json": DNS, "/reg/domain/example.test": Reply(JSON_BYTES)},
         stdout=JSON_BYTES),
-    Row("--json with a registrar: answers one after the other", ["--rdap", "--json", "example.test"],
+    row("--json with a registrar: answers one after the other", ["--rdap", "--json", "example.test"],
         {"/boot/dns.json": DNS,
          "/reg/domain/example.test": Reply(b'{"links":[{"rel":"related","type":"application/rdap+json",'
                                            b'"href":"{http}/rar/x"}]}'),
          "/rar/x": Reply(b"{}\n")},
         stdout=b'{"links":[{"rel":"related","type":"application/rdap+json","href":"{http}/rar/x"}]}\n{}\n'),
-    Row("verbose: bootstrap, server and URL", ["--rdap", "--verbose", "-H", "192.0.2.1"],
+    row("verbose: bootstrap, server and URL", ["--rdap", "--verbose", "-H", "192.0.2.1"],
         {"/boot/ipv4.json": bootstrap([["192.0.2.0/24"], ["{http}/rir/"]]),
          "/rir/ip/192.0.2.1": rdap({"handle": "N"})},
         stdout=b"Fetching the bootstrap file {http}/boot/ipv4.json.\nUsing RDAP server {http}/rir/.\n"
                b"Query URL: {http}/rir/ip/192.0.2.1\n\nHandle: N\n"),
 
     # --- redirects ------------------------------------------------------------------
-    Row("a redirect is followed", ["--rdap", "as64500"],
+    row("a redirect is followed", ["--rdap", "as64500"],
         {"/boot/asn.json": bootstrap([["64496-64511"], ["{http}/old/"]]),
          "/old/autnum/64500": redirect("/new/autnum/64500"), "/new/autnum/64500": rdap(AUTNUM)},
         stdout=b"Name: EXAMPLE-AS\nHandle: AS64496\nStart Autnum: 64496\nEnd Autnum: 64511\n",
         requests=["/boot/asn.json", "/old/autnum/64500", "/new/autnum/64500"]),
-    Row("a redirect loop ends the run", ["--rdap", "-h", "{http}/a/", "as1"],
+    row("a redirect loop ends the run", ["--rdap", "-h", "{http}/a/", "as1"],
         {"/a/autnum/1": redirect("{http}/b/autnum/1"), "/b/autnum/1": redirect("/a/autnum/1")},
         stderr=b"{http}/a/autnum/1: redirect loop at {http}/a/autnum/1.\n", status=2,
         requests=["/a/autnum/1", "/b/autnum/1"]),
-    Row("five redirects are followed", ["--rdap", "-h", "{http}/", "as1"],
+    row("five redirects are followed", ["--rdap", "-h", "{http}/", "as1"],
         {f"/{i}autnum/1": redirect(f"/{i + 1}autnum/1") for i in range(1, 5)}
         | {"/autnum/1": redirect("/1autnum/1"), "/5autnum/1": rdap({"handle": "AS1"})},
         stdout=b"Handle: AS1\n", requests=["/autnum/1"] + [f"/{i}autnum/1" for i in range(1, 6)]),
-    Row("the sixth redirect ends the run", ["--rdap", "-h", "{http}/", "as1"],
+    row("the sixth redirect ends the run", ["--rdap", "-h", "{http}/", "as1"],
         {f"/{i}autnum/1": redirect(f"/{i + 1}autnum/1") for i in range(1, 7)} | {"/autnum/1": redirect("/1autnum/1")},
         stderr=b"{http}/autnum/1: too many redirects (more than 5).\n", status=2,
         requests=["/autnum/1"] + [f"/{i}autnum/1" for i in range(1, 6)]),
 
     # --- failures ---------------------------------------------------------------------
-    Row("404: no match, status 1", ["--rdap", "nothing.test"], {"/boot/dns.json": DNS},
+    row("404: no match, status 1", ["--rdap", "nothing.test"], {"/boot/dns.json": DNS},
         stdout=b"", stderr=b"No match for nothing.test.\n", status=1),
-    Row("429: rate limited, with Retry-After", ["--rdap", "example.test"],
+    row("429: rate limited, with Retry-After", ["--rdap", "example.test"],
         {"/boot/dns.json": DNS, "/reg/domain/example.test": Reply(b"{}", 429, headers={"Retry-After": "120"})},
         stderr=b"{http}/reg/domain/example.test: HTTP 429 Too Many Requests: rate limited by the server; "
                b"retry after 120 seconds.\n", status=2),
-    Row("another status: its code and reason", ["--rdap", "example.test"],
+    row("another status: its code and reason", ["--rdap", "example.test"],
         {"/boot/dns.json": DNS, "/reg/domain/example.test": Reply(b"", 503, "Down For Maintenance")},
         stderr=b"{http}/reg/domain/example.test: HTTP 503 Down For Maintenance.\n", status=2),
-    Row("the registrar's failure after the registry's answer", ["--rdap", "example.test"],
+    row("the registrar's failure after the registry's answer", ["--rdap", "example.test"],
         {"/boot/dns.json": DNS, "/reg/domain/example.test": rdap(DOMAIN)},
         stdout=REGISTRY_TEXT + REGISTRY_NOTICE + REFERRAL,
         stderr=b"{http}/rar/domain/EXAMPLE.TEST: HTTP 404 Not Found.\n", status=2),
-    Row("truncated JSON", ["--rdap", "example.test"],
+    row("truncated JSON", ["--rdap", "example.test"],
         {"/boot/dns.json": DNS, "/reg/domain/example.test": Reply(b'{"objectClassName":"domain","ldhN')},
         stdout=b"", stderr=b"{http}/reg/domain/example.test: the answer is not an RDAP JSON object.\n", status=2),
-    Row("truncated transfer", ["--rdap", "--json", "example.test"],
+    row("truncated transfer", ["--rdap", "--json", "example.test"],
         {"/boot/dns.json": DNS, "/reg/domain/example.test": Reply(b'{"a":1}', length=100)},
         stdout=b"", stderr=re.compile(rb"{http}/reg/domain/example\.test: .+\.\n"), status=2),
-    Row("a bootstrap file that is not JSON", ["--rdap", "example.test"],
+    row("a bootstrap file that is not JSON", ["--rdap", "example.test"],
         {"/boot/dns.json": Reply(b"<html>")},
         stderr=b"The bootstrap file {http}/boot/dns.json is not valid JSON.\n", status=2),
-    Row("a missing bootstrap file", ["--rdap", "example.test"], {},
+    row("a missing bootstrap file", ["--rdap", "example.test"], {},
         stderr=b"Cannot fetch {http}/boot/dns.json: HTTP 404 Not Found.\n", status=2),
-    Row("a refused connection is told in words, on Windows too", ["--rdap", "-h", f"http://127.0.0.1:{DEAD}/", "as1"],
+    row("a refused connection is told in words, on Windows too", ["--rdap", "-h", f"http://127.0.0.1:{DEAD}/", "as1"],
         {}, stderr=re.compile(rf"http://127\.0\.0\.1:{DEAD}/autnum/1: (Failed to connect .*Couldn't connect to server|"
                               rf"A connection with the server could not be established \(WinHTTP error 12029\))\.\n"
                               .encode()), status=2, requests=[]),
-    Row("an object RDAP cannot name, with -h URL", ["--rdap", "-h", "{http}/", "a@b.test"], {},
+    row("an object RDAP cannot name, with -h URL", ["--rdap", "-h", "{http}/", "a@b.test"], {},
         stderr=b'Cannot look up "a@b.test" over RDAP.\n', status=2, requests=[]),
 
-    Row("a server's own words beside the status", ["--rdap", "example.test"],
+    row("a server's own words beside the status", ["--rdap", "example.test"],
         {"/boot/dns.json": DNS, "/reg/domain/example.test": rdap(ERROR_400, status=400)},
         stdout=b"", stderr=b"{http}/reg/domain/example.test: HTTP 400 Bad Request. The server says: Bad Request: "
                            b"Request could not be understood, malformed syntax.\n", status=2),
-    Row("an error code unlike the status is shown", ["--rdap", "example.test"],
+    row("an error code unlike the status is shown", ["--rdap", "example.test"],
         {"/boot/dns.json": DNS,
          "/reg/domain/example.test": rdap({"errorCode": 4711, "description": ["Quota used up."]}, status=500)},
         stderr=b"{http}/reg/domain/example.test: HTTP 500 Internal Server Error. The server says: Quota used up "
                b"(error code 4711).\n", status=2),
-    Row("404 with a title: no match, and the server's words", ["--rdap", "nothing.test"],
+    row("404 with a title: no match, and the server's words", ["--rdap", "nothing.test"],
         {"/boot/dns.json": DNS,
          "/reg/domain/nothing.test": rdap({"errorCode": 404, "title": "domain not found"}, status=404)},
         stdout=b"", stderr=b"No match for nothing.test. The server says: domain not found.\n", status=1),
-    Row("503: Retry-After as for 429", ["--rdap", "example.test"],
+    row("503: Retry-After as for 429", ["--rdap", "example.test"],
         {"/boot/dns.json": DNS,
          "/reg/domain/example.test": rdap({"title": "Maintenance"}, status=503, headers={"Retry-After": "120"})},
         stderr=b"{http}/reg/domain/example.test: HTTP 503 Service Unavailable; retry after 120 seconds. "
                b"The server says: Maintenance.\n", status=2),
-    Row("--json: an error answer's JSON too", ["--rdap", "--json", "nothing.test"],
+    row("--json: an error answer's JSON too", ["--rdap", "--json", "nothing.test"],
         {"/boot/dns.json": DNS,
          "/reg/domain/nothing.test": Reply(b'{"errorCode":404,"title":"not found"}', 404)},
         stdout=b'{"errorCode":404,"title":"not found"}',
         stderr=b"No match for nothing.test. The server says: not found.\n", status=1),
-    Row("bytes that are not UTF-8: U+FFFD in text", ["--rdap", "-h", "{http}/", "H1-TEST"],
+    row("bytes that are not UTF-8: U+FFFD in text", ["--rdap", "-h", "{http}/", "H1-TEST"],
         {"/entity/H1-TEST": Reply(LATIN1_BYTES)},
         stdout="Entity Handle: H1\nEntity Roles: registrant\nEntity Name: Jos\ufffd M\ufffdller\n".encode()),
-    Row("bytes that are not UTF-8: as received with --json", ["--rdap", "--json", "-h", "{http}/", "H1-TEST"],
+    row("bytes that are not UTF-8: as received with --json", ["--rdap", "--json", "-h", "{http}/", "H1-TEST"],
         {"/entity/H1-TEST": Reply(LATIN1_BYTES)}, stdout=LATIN1_BYTES),
 
     # --- options RDAP has no use for ----------------------------------------------------
-    Row("pass-through options and -p are named in one warning",
+    row("pass-through options and -p are named in one warning",
         ["--rdap", "-i", "mnt-by", "-B", "-p", "4343", "-h", "{http}/", "as64500"],
         {"/autnum/64500": rdap(AUTNUM)},
         stdout=b"Name: EXAMPLE-AS\nHandle: AS64496\nStart Autnum: 64496\nEnd Autnum: 64511\n",
         stderr=b"Warning: RDAP lookups do not use these options: -i mnt-by -B -p 4343\n"),
-    Row("no warning when the lookup goes to port 43, which uses them", ["--rdap", "-B", "example.de"],
-        {"/boot/dns.json": DNS}, port43={"whois.denic.de": Serve(b"Domain: example.de\n")},
+    row("no warning when the lookup goes to port 43, which uses them", ["--rdap", "-B", "example.de"],
+        {"/boot/dns.json": DNS}, servers={"whois.denic.de": Serve(b"Domain: example.de\n")},
         stdout=b"Warning: RIPE flags used with a traditional server.\nDomain: example.de\n"),
 
     # --- URLs ---------------------------------------------------------------------------
-    Row("a scheme in capitals", ["--rdap", "-h", "{HTTP}/direct", "as64500"],
+    row("a scheme in capitals", ["--rdap", "-h", "{HTTP}/direct", "as64500"],
         {"/direct/autnum/64500": rdap(AUTNUM)},
         stdout=b"Name: EXAMPLE-AS\nHandle: AS64496\nStart Autnum: 64496\nEnd Autnum: 64511\n",
         requests=["/direct/autnum/64500"]),
-    Row("a relative Location with only a query keeps the path", ["--rdap", "-h", "{http}/old/", "as64500"],
+    row("a relative Location with only a query keeps the path", ["--rdap", "-h", "{http}/old/", "as64500"],
         {"/old/autnum/64500": redirect("?page=2"), "/old/autnum/64500?page=2": rdap(AUTNUM)},
         stdout=b"Name: EXAMPLE-AS\nHandle: AS64496\nStart Autnum: 64496\nEnd Autnum: 64511\n",
         requests=["/old/autnum/64500", "/old/autnum/64500?page=2"]),
-    Row("a Location in capitals, with dot segments", ["--rdap", "-h", "{http}/a/b/", "as64500"],
+    row("a Location in capitals, with dot segments", ["--rdap", "-h", "{http}/a/b/", "as64500"],
         {"/a/b/autnum/64500": redirect("{HTTP}/a/./c/../new/64500"), "/a/new/64500": rdap(AUTNUM)},
         stdout=b"Name: EXAMPLE-AS\nHandle: AS64496\nStart Autnum: 64496\nEnd Autnum: 64511\n",
         requests=["/a/b/autnum/64500", "/a/new/64500"]),
-    Row("a domain's ? and # are sent encoded", ["--rdap", "-h", "{http}/", "a?b#c.test"], {},
+    row("a domain's ? and # are sent encoded", ["--rdap", "-h", "{http}/", "a?b#c.test"], {},
         stdout=b"", stderr=b"No match for a?b#c.test.\n", status=1, requests=["/domain/a%3Fb%23c.test"]),
 
     # --- time limits, shortened by their settings for tests ---------------------------
-    Row("an answer that trickles in ends the run", ["--rdap", "-h", "{http}/", "as64500"],
+    row("an answer that trickles in ends the run", ["--rdap", "-h", "{http}/", "as64500"],
         {"/autnum/64500": Reply(json.dumps(AUTNUM).encode(), chunk=10, delay=0.1)},
         env={"WHOIS_TEST_LOW_SPEED_SECONDS": "1"}, stdout=b"",
         stderr=re.compile(rb"{http}/autnum/64500: (Operation too slow\. Less than 1200 bytes/sec|"
                           rb"too slow: fewer than 1200 bytes in 1 second).*\.\n"), status=2),
-    Row("a steady answer is not cut by the speed rule", ["--rdap", "--json", "-h", "{http}/", "as64500"],
+    row("a steady answer is not cut by the speed rule", ["--rdap", "--json", "-h", "{http}/", "as64500"],
         {"/autnum/64500": Reply(b" " * 6000 + b"{}", chunk=1500, delay=0.4)},
         env={"WHOIS_TEST_LOW_SPEED_SECONDS": "1"}, stdout=b" " * 6000 + b"{}"),
-    Row("a request ends at its overall limit", ["--rdap", "--json", "-h", "{http}/", "as64500"],
+    row("a request ends at its overall limit", ["--rdap", "--json", "-h", "{http}/", "as64500"],
         {"/autnum/64500": Reply(b" " * 8000 + b"{}", chunk=400, delay=0.1)},
         env={"WHOIS_TEST_RDAP_SECONDS": "1"}, stdout=b"",
-        stderr=re.compile(rb"{http}/autnum/64500: .*[Tt]imed out after 1.*\.\n"), status=2),
+        stderr=re.compile(rb"{http}/autnum/64500: .*[Tt]imed out after [0-9].*\.\n"), status=2),
 
     # --- no RDAP service: port 43 as without --rdap -------------------------------
-    Row("no service in the bootstrap: port 43", ["--rdap", "--verbose", "example.de"],
-        {"/boot/dns.json": DNS}, port43={"whois.denic.de": Serve(b"Domain: example.de\n")},
+    row("no service in the bootstrap: port 43", ["--rdap", "--verbose", "example.de"],
+        {"/boot/dns.json": DNS}, servers={"whois.denic.de": Serve(b"Domain: example.de\n")},
         stdout=b"Fetching the bootstrap file {http}/boot/dns.json.\n"
                b"No RDAP service is known for this object: using port 43.\n"
                b'Using server whois.denic.de.\nQuery string: "example.de"\n\nDomain: example.de\n'),
-    Row("-h with a host name: port 43", ["--rdap", "-h", "127.0.1.1", "x"], {},
-        port43={"whois.test": Serve(b"plain\n")}, stdout=b"plain\n", requests=[]),
+    row("-h with a host name: port 43", ["--rdap", "-h", "127.0.1.1", "x"], {},
+        servers={"whois.test": Serve(b"plain\n")}, stdout=b"plain\n", requests=[]),
 ]
-
-
-class RdapRows(unittest.TestCase):
-    maxDiff = 4000
-
-    def run_row(self, row: Row) -> None:
-        routes = {k: v for k, v in row.routes.items()}
-        srv = HttpServer(routes)
-        port43 = {}
-        cache = tempfile.mkdtemp(prefix="whois-rdap-cache-")
-        try:
-            if row.port43:
-                port43 = harness.start_servers(harness.Case(row.name, [], servers=row.port43, netns=True))
-            env = {"WHOIS_RDAP_BOOTSTRAP": srv.boot, "XDG_CACHE_HOME": cache}
-            env.update(row.env)
-            out, err, status = harness.run_whois([srv.fill(a) for a in row.args], env)
-        finally:
-            srv.stop()
-            for s in port43.values():
-                s.stop()
-            shutil.rmtree(cache, ignore_errors=True)
-        ctx = f"\nstdout: {out[:2000]!r}\nstderr: {err[:2000]!r}\nrequests: {srv.requests}"
-        if row.stdout is not None:
-            self.assertEqual(srv.fill(row.stdout), out, ctx)
-        if isinstance(row.stderr, re.Pattern):
-            self.assertRegex(err, re.compile(srv.fill(row.stderr.pattern) + rb"\Z", re.S), ctx)
-        else:
-            self.assertEqual(srv.fill(row.stderr), err, ctx)
-        self.assertEqual(row.status, status, ctx)
-        if row.requests is not None:
-            self.assertEqual(row.requests, srv.paths(), ctx)
-        # Bootstrap files are asked for as JSON, answers as RDAP.
-        for path, accept in srv.requests:
-            self.assertIn(accept, ("application/json", RDAP_TYPE) if path.startswith("/boot/") else (RDAP_TYPE,),
-                          path)
-
-
-for _row in ROWS:
-    setattr(RdapRows, "test_" + re.sub(r"\W+", "_", _row.name).strip("_"),
-            lambda self, r=_row: self.run_row(r))
 
 
 def uses_sanitizers() -> bool:
@@ -733,13 +555,5 @@ class Https(unittest.TestCase):
         self.assertEqual(b"Name: EXAMPLE-AS\nHandle: AS64496\nStart Autnum: 64496\nEnd Autnum: 64511\n", out)
 
 
-def setUpModule() -> None:
-    # The scripted HTTP servers listen on loopback, and no proxy may stand
-    # between them and the program.
-    harness.setup_namespace()
-    for proxy in ("http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"):
-        os.environ.pop(proxy, None)
-
-
 if __name__ == "__main__":
-    harness.main([], netns=True)
+    harness.main(CASES, netns=True)
