@@ -178,7 +178,7 @@ std::string join_operands(const std::vector<std::string>& words, std::size_t fir
 std::string starting_designator(const run_options& opts, bool empty_object, const std::string& object) {
     if (opts.server) return *opts.server;
     if (empty_object) return std::string(servers::ripe);
-    return std::string(whichwhois(object));
+    return std::string(choose_server(object));
 }
 
 // A domain name is looked up by its ASCII form (always over RDAP, with --idn

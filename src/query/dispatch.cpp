@@ -131,7 +131,7 @@ std::string_view tunnel_endpoint(unsigned char code, std::string& object) {
     object = sixto4 ? convert_6to4(object) : convert_teredo(object);
     port::out_write("\nQuerying for the IPv4 endpoint " + object + " of a " + (sixto4 ? "6to4" : "Teredo") +
                     " IPv6 address.\n\n");
-    return whichwhois(object);
+    return choose_server(object);
 }
 
 // Queries the server in its dialect and relays the answer. Returns the

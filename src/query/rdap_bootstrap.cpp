@@ -203,8 +203,8 @@ rdap_object rdap_classify(std::string_view object) {
     if (as_prefix) {
         while (!number.empty() && number.front() == ' ') number.remove_prefix(1); // "AS 1200"
         std::optional<std::uint32_t> n = parse_u32(number);
-        if (!n && number.find(':') == std::string_view::npos && asn32_to_long(number) != 0)
-            n = asn32_to_long(number); // the dotted form, "AS2.100"
+        if (!n && number.find(':') == std::string_view::npos && parse_asn_dotted(number) != 0)
+            n = parse_asn_dotted(number); // the dotted form, "AS2.100"
         if (n) {
             o.kind = rdap_kind::autnum;
             o.asn = *n;
@@ -225,7 +225,7 @@ rdap_object rdap_classify(std::string_view object) {
         o.path = "ip/" + std::string(object);
         return o;
     }
-    if (myinet_aton(object) != 0 || object.substr(0, 8) == "0.0.0.0/" || object == "0.0.0.0") {
+    if (parse_ipv4_loose(object) != 0 || object.substr(0, 8) == "0.0.0.0/" || object == "0.0.0.0") {
         if (!split_prefix(object, 32, address, o.prefix_len)) return o;
         auto a = parse_ipv4(address);
         if (!a) return o;

@@ -95,9 +95,9 @@ std::string_view decimal_as_server(std::string_view text) {
     std::uint64_t v = 0;
     for (; i < text.size() && isasciidigit(text[i]) && v <= as32_max; ++i)
         v = v * 10 + static_cast<std::uint64_t>(text[i] - '0');
-    if (negative || v <= 65535) return whereas(atoi_low16(text));
+    if (negative || v <= 65535) return as16_server(atoi_low16(text));
     if (v > as32_max) return desig_unknown_alloc;
-    return whereas32(static_cast<std::uint32_t>(v));
+    return as32_server(static_cast<std::uint32_t>(v));
 }
 
 std::string_view ipv6_server(std::string_view object) {
@@ -118,12 +118,12 @@ std::string normalize_domain(std::string_view object) {
     return std::string(object.substr(0, n));
 }
 
-int domcmp(std::string_view object, std::string_view key) {
+int domain_has_suffix(std::string_view object, std::string_view key) {
     if (key.empty() || key.size() > object.size()) return 0;
     return begins_with_folded(object.substr(object.size() - key.size()), key) ? 1 : 0;
 }
 
-std::uint32_t myinet_aton(std::string_view text) {
+std::uint32_t parse_ipv4_loose(std::string_view text) {
     std::uint32_t q[4];
     char last = 0;
     int items = scan_dotted(text, q, 4, last);
@@ -133,7 +133,7 @@ std::uint32_t myinet_aton(std::string_view text) {
     return q[0] << 24 | q[1] << 16 | q[2] << 8 | q[3];
 }
 
-std::uint32_t asn32_to_long(std::string_view text) {
+std::uint32_t parse_asn_dotted(std::string_view text) {
     std::uint32_t h[2];
     char last = 0;
     if (scan_dotted(text, h, 2, last) != 2) return 0;
@@ -141,11 +141,11 @@ std::uint32_t asn32_to_long(std::string_view text) {
     return h[0] << 16 | h[1];
 }
 
-std::string_view whereas(std::uint16_t asn) { return first_in_range(as_assign, asn); }
+std::string_view as16_server(std::uint16_t asn) { return first_in_range(as_assign, asn); }
 
-std::string_view whereas32(std::uint32_t asn) { return first_in_range(as32_assign, asn); }
+std::string_view as32_server(std::uint32_t asn) { return first_in_range(as32_assign, asn); }
 
-std::string_view whichwhois(std::string_view object) {
+std::string_view choose_server(std::string_view object) {
     bool as_prefix = begins_with_folded(object, "as");
 
     // 1. IPv6, or an AS number followed by a colon (AS123:AS-FOO).
@@ -169,11 +169,11 @@ std::string_view whichwhois(std::string_view object) {
 
     // 4. An AS number in the dotted 32-bit form.
     if (as_prefix && object.size() > 2) {
-        if (std::uint32_t asn = asn32_to_long(object.substr(2)); asn != 0) return whereas32(asn);
+        if (std::uint32_t asn = parse_asn_dotted(object.substr(2)); asn != 0) return as32_server(asn);
     }
 
     // 5. An IPv4 address or network.
-    if (std::uint32_t addr = myinet_aton(object); addr != 0) {
+    if (std::uint32_t addr = parse_ipv4_loose(object); addr != 0) {
         for (const auto& r : ip_assign)
             if ((addr & r.mask) == r.prefix) return r.server;
         return desig_unknown_kind;
@@ -181,7 +181,7 @@ std::string_view whichwhois(std::string_view object) {
 
     // 6. Domain and handle suffixes.
     for (const auto& r : tld_serv)
-        if (domcmp(object, r.key)) return r.server;
+        if (domain_has_suffix(object, r.key)) return r.server;
 
     // 7. A domain name no suffix knows.
     if (object.find('.') != std::string_view::npos) return desig_unknown_kind;
