@@ -1,4 +1,4 @@
-// The whole relay: an answer of any bytes goes through do_query, and
+// The whole relay: an answer of any bytes goes through relay_query, and
 // through relay_block in blocks whose sizes the input's first byte seeds.
 // Standard output must show each line (bytes up to a LF, at most 1,999 of
 // them) up to its first CR, LF or NUL, followed by a LF, and the first
@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     std::optional<std::string> referral;
     {
         auto [client, server] = fuzz::served(answer);
-        referral = whois::do_query(client, "example.com\r\n", std::chrono::milliseconds(5000));
+        referral = whois::relay_query(client, "example.com\r\n", std::chrono::milliseconds(5000));
     }
     FUZZ_CHECK(fuzz::take_stdout() == expected);
     FUZZ_CHECK(referral == first_referral);

@@ -157,7 +157,7 @@ TEST(ConnectFirst, Failures) {
 TEST(Openconn, IPv6LiteralsBareAndInBrackets) {
     Listener l = listen_on(literal("::1"), 0);
     for (const char* host : {"::1", "[::1]"}) {
-        port::Socket s = whois::openconn(host, std::to_string(l.port), 5s);
+        port::Socket s = whois::open_connection(host, std::to_string(l.port), 5s);
         ASSERT_TRUE(s.valid()) << host;
         EXPECT_EQ(peer_of(s), "::1") << host;
     }

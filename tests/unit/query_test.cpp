@@ -66,7 +66,7 @@ TEST(Queryformat, DialectOfEachServer) {
     for (const Row& r : rows) {
         LangScope lang(r.lang);
         testing::internal::CaptureStdout();
-        std::string q = queryformat(r.server, r.flags, r.object);
+        std::string q = format_query(r.server, r.flags, r.object);
         port::out_flush();
         std::string out = testing::internal::GetCapturedStdout();
         std::string where = std::string(r.server) + " / " + std::string(r.object);
