@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     std::string_view answer = fuzz::as_text(data + 1, size - 1);
     // Hiding stays off: a disclaimer left open would end the process, which
     // is the documented behaviour; the filter has a target of its own.
-    whois::hide_discl = whois::HIDE_OFF;
+    whois::initial_hide_state = whois::HIDE_OFF;
 
     std::string expected;
     std::optional<std::string> first_referral;

@@ -17,7 +17,7 @@ namespace whois {
 namespace {
 
 void verbose(const std::string& text) {
-    if (verb != 0) port::out_write(text);
+    if (verbose_mode != 0) port::out_write(text);
 }
 
 // A name with no ASCII form ends the run like a fatal error, but by

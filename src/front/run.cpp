@@ -132,14 +132,14 @@ std::optional<int> scan_options(int argc, char* const* argv, run_options& opts) 
             opts.port_text = port::optarg;
             break;
         case 'H':
-            hide_discl = HIDE_WATCHING;
+            initial_hide_state = HIDE_WATCHING;
             break;
         case 'V':
             client_tag = port::optarg; // points into the caller's words, alive for the run
-            hide_discl = HIDE_WATCHING;
+            initial_hide_state = HIDE_WATCHING;
             break;
         case port::opt_verbose:
-            verb = 1;
+            verbose_mode = 1;
             break;
         case port::opt_rdap:
             opts.rdap = true;
@@ -224,7 +224,7 @@ int run(const std::vector<std::string>& args) {
 
     std::string object =
         opts.no_object ? std::string() : join_operands(words, static_cast<std::size_t>(port::optind));
-    if (port::get_env("WHOIS_HIDE")) hide_discl = HIDE_WATCHING;
+    if (port::get_env("WHOIS_HIDE")) initial_hide_state = HIDE_WATCHING;
     if (port::get_env("WHOIS_RDAP")) opts.rdap = true;
 
     // Without -h the object goes without its trailing dots and blanks,

@@ -115,7 +115,7 @@ std::optional<std::string> thin_lookup(unsigned char code, std::string_view obje
     std::string_view registry = code == DESIG_THIN_ORG  ? servers::thin_org
                                 : code == DESIG_THIN_CC ? servers::thin_cc
                                                         : servers::thin_com_net;
-    if (verb != 0) {
+    if (verbose_mode != 0) {
         port::out_write("Connecting to ");
         port::out_write(registry);
         port::out_write(".\n");
@@ -139,7 +139,7 @@ std::string_view tunnel_endpoint(unsigned char code, std::string& object) {
 std::optional<std::string> query_server(const std::string& server, const std::optional<std::string>& port,
                                         std::string_view object, std::string_view flags) {
     std::string query = format_query(server, flags, object);
-    if (verb != 0) {
+    if (verbose_mode != 0) {
         port::out_write("Using server " + server + ".\n");
         port::out_write("Query string: \"" + query + "\"\n\n");
     }

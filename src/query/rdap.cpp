@@ -27,7 +27,7 @@ constexpr std::string_view default_bootstrap = "https://data.iana.org/rdap/";
 constexpr std::string_view rdap_media_type = "application/rdap+json";
 
 void verbose(std::string_view text) {
-    if (verb != 0) port::out_write(text);
+    if (verbose_mode != 0) port::out_write(text);
 }
 
 std::string with_slash(std::string url) {
@@ -224,7 +224,7 @@ std::string next_answer(const json& answer, std::vector<std::string>& visited, c
 int show_answers(std::string url, std::string_view object, bool is_domain, bool json_output) {
     std::vector<std::string> visited;
     referral_chain referrals;
-    bool hide = hide_discl != HIDE_OFF;
+    bool hide = initial_hide_state != HIDE_OFF;
     for (int hop = 0;; ++hop) {
         verbose("Query URL: " + url + "\n\n");
         std::string error;

@@ -17,7 +17,7 @@ inline constexpr std::size_t line_buffer_size = 2000;
 
 // The state of one answer as the relay reads it.
 struct relay_state {
-    int hide = hide_discl;               // the disclaimer filter's state
+    int hide = initial_hide_state;       // the disclaimer filter's state
     std::optional<std::string> referral; // the first referral found
 };
 

@@ -11,9 +11,9 @@ namespace whois {
 inline constexpr int HIDE_OFF = -2;
 inline constexpr int HIDE_WATCHING = -1;
 
-inline int hide_discl = HIDE_OFF;             // initial hide state of every answer
+inline int initial_hide_state = HIDE_OFF;     // initial hide state of every answer
 inline std::string_view client_tag = "Tq1.0"; // sent to RIPE-style servers
-inline int verb = 0;                          // --verbose
+inline int verbose_mode = 0;                  // --verbose
 
 // Bounds on waiting and on referral chains, in one place.
 namespace limits {
