@@ -225,7 +225,7 @@ TEST(Classifier, NormalizeDropsOnlyTrailingDotsBlanksAndTabs) {
     EXPECT_EQ(show(choose_server(normalize_domain(". ."))), show(desig_unknown_kind));
 }
 
-TEST(Classifier, DomcmpFoldsOnlyTheObject) {
+TEST(Classifier, DomainHasSuffixFoldsOnlyTheObject) {
     EXPECT_EQ(domain_has_suffix(".com", ".com"), 1);
     EXPECT_EQ(domain_has_suffix("A.COM", ".com"), 1);
     EXPECT_EQ(domain_has_suffix("a.com", ".COM"), 0);

@@ -154,7 +154,7 @@ TEST(ConnectFirst, Failures) {
     EXPECT_EQ(port::last_error_text(), std::strerror(ECONNREFUSED));
 }
 
-TEST(Openconn, IPv6LiteralsBareAndInBrackets) {
+TEST(OpenConnection, IPv6LiteralsBareAndInBrackets) {
     Listener l = listen_on(literal("::1"), 0);
     for (const char* host : {"::1", "[::1]"}) {
         port::Socket s = whois::open_connection(host, std::to_string(l.port), 5s);

@@ -35,7 +35,7 @@ public:
     ~LangScope() { unsetenv("LANG"); }
 };
 
-TEST(Queryformat, DialectOfEachServer) {
+TEST(FormatQuery, DialectOfEachServer) {
     struct Row {
         std::string_view server, flags, object;
         const char* lang;
@@ -75,7 +75,7 @@ TEST(Queryformat, DialectOfEachServer) {
     }
 }
 
-TEST(Queryformat, RipeListHasDistinctServers) {
+TEST(FormatQuery, RipeListHasDistinctServers) {
     for (std::size_t i = 0; i < ripe_servers.size(); ++i)
         for (std::size_t j = i + 1; j < ripe_servers.size(); ++j) EXPECT_NE(ripe_servers[i], ripe_servers[j]);
     EXPECT_EQ(ripe_servers.front(), servers::ripe);
