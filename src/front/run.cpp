@@ -175,7 +175,8 @@ std::string join_operands(const std::vector<std::string>& words, std::size_t fir
 // The server named with -h; else the RIPE NCC's for an empty object (as
 // joined, before normalisation: "." is no empty object); else the
 // classifier's choice for the normalised object.
-std::string starting_designator(const run_options& opts, bool empty_object, const std::string& object) {
+std::string starting_designator(const run_options& opts, bool empty_object,
+                                const object_description& object) {
     if (opts.server) return *opts.server;
     if (empty_object) return std::string(servers::ripe);
     return std::string(choose_server(object));
@@ -232,7 +233,9 @@ int run(const std::vector<std::string>& args) {
     bool empty_object = object.empty();
     if (!opts.server && !empty_object) object = normalize_domain(object);
     if (opts.idn && !make_ascii_object(object, !opts.server)) return idn_error_status;
-    std::string designator = starting_designator(opts, empty_object, object);
+    // Read once: the tables and the IANA step go by the same description.
+    const object_description described = describe_object(object);
+    std::string designator = starting_designator(opts, empty_object, described);
 
     if (opts.rdap) {
         // The name handed to the bootstrap and the query: a domain in its
@@ -247,7 +250,7 @@ int run(const std::vector<std::string>& args) {
     port::sock_startup();
     // Where the tables give up, IANA names the server (or RDAP answers).
     std::optional<int> status;
-    if (!opts.server) status = follow_iana(designator, object, opts.rdap);
+    if (!opts.server) status = follow_iana(designator, described, opts.rdap);
     if (!status) status = handle_query(designator, opts.port_text, std::move(object), opts.flags);
     port::sock_cleanup();
     return *status;
