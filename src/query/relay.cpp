@@ -126,7 +126,7 @@ std::optional<std::string> relay_query(const port::Socket& s, std::string_view q
 
     if (send_error) err_quit("write: " + *send_error);
     check_answer_end(receiver);
-    if (st.hide >= 0)
+    if (hide_is_inside(st.hide))
         err_quit("Catastrophic error: disclaimer text has been changed.\nPlease upgrade this program.\n");
     return std::move(st.referral);
 }
