@@ -250,14 +250,18 @@ int show_answers(std::string url, std::string_view object, bool is_domain, bool 
     }
 }
 
-} // namespace
-
-std::optional<std::string> rdap_service(std::string_view object) {
-    rdap_object o = rdap_classify(object);
+// The base URL the bootstrap names for an object already read.
+std::optional<std::string> service_for(const rdap_object& o) {
     if (o.kind == rdap_kind::none) return std::nullopt;
     std::string base = bootstrap_lookup(o);
     if (base.empty()) return std::nullopt;
     return base;
+}
+
+} // namespace
+
+std::optional<std::string> rdap_service(std::string_view object) {
+    return service_for(rdap_classify(object));
 }
 
 rdap_outcome rdap_lookup(std::string_view object, const std::optional<std::string>& server, bool json_output,
@@ -277,7 +281,7 @@ rdap_outcome rdap_lookup(std::string_view object, const std::optional<std::strin
     if (named_base) {
         base = with_slash(port::resolve_url(*server, ""));
     } else {
-        std::optional<std::string> found = rdap_service(object);
+        std::optional<std::string> found = service_for(o);
         if (!found) {
             verbose("No RDAP service is known for this object: using port 43.\n");
             return rdap_outcome::port43();
