@@ -368,7 +368,7 @@ def main():
                      "and with it on and no disclaimer in sight), `BM_relay_record` the same for lines that "
                      "begin as a registry's record does (\"Registrar:\", \"Tech Name:\", \"The ...\"), whose "
                      "first bytes are those of many disclaimers; the -H ratios pair the runs with and "
-                     "without hiding repetition by repetition. `BM_whichwhois` classifies 24 objects of "
+                     "without hiding repetition by repetition. `BM_choose_server` classifies 24 objects of "
                      "every kind (domains, IPv4 and IPv6 addresses and networks, AS numbers, handles), with "
                      "and without `normalize_domain` first.\n")
         print("written: bench/latest.md")

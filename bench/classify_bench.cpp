@@ -1,4 +1,4 @@
-// Cost of choosing a server: whichwhois over a mix of the kinds of object
+// Cost of choosing a server: choose_server over a mix of the kinds of object
 // people look up, reported per object.
 #include <benchmark/benchmark.h>
 
@@ -38,27 +38,27 @@ constexpr std::array<std::string_view, 24> objects = {
 };
 
 // The objects as the run hands them over: normalised once, beforehand.
-void BM_whichwhois(benchmark::State& state) {
+void BM_choose_server(benchmark::State& state) {
     std::array<std::string, objects.size()> normalised;
     for (std::size_t i = 0; i < objects.size(); ++i) normalised[i] = whois::normalize_domain(objects[i]);
     for (auto _ : state) {
-        for (const std::string& o : normalised) benchmark::DoNotOptimize(whois::whichwhois(o));
+        for (const std::string& o : normalised) benchmark::DoNotOptimize(whois::choose_server(o));
     }
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(objects.size()));
 }
-BENCHMARK(BM_whichwhois);
+BENCHMARK(BM_choose_server);
 
 // The same with the normalisation that the run does first.
-void BM_normalize_and_whichwhois(benchmark::State& state) {
+void BM_normalize_and_choose_server(benchmark::State& state) {
     for (auto _ : state) {
         for (std::string_view o : objects) {
             std::string n = whois::normalize_domain(o);
-            benchmark::DoNotOptimize(whois::whichwhois(n));
+            benchmark::DoNotOptimize(whois::choose_server(n));
         }
     }
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(objects.size()));
 }
-BENCHMARK(BM_normalize_and_whichwhois);
+BENCHMARK(BM_normalize_and_choose_server);
 
 } // namespace
 

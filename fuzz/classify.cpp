@@ -1,4 +1,4 @@
-// The classifier on any bytes: normalize_domain, then whichwhois, as the
+// The classifier on any bytes: normalize_domain, then choose_server, as the
 // run calls them, plus the number parsers the classifier is built from.
 #include <string>
 
@@ -17,19 +17,19 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     }
     FUZZ_CHECK(whois::normalize_domain(object) == object);
 
-    std::string_view d = whois::whichwhois(object);
+    std::string_view d = whois::choose_server(object);
     // A designator is static data: never a view into the object.
     FUZZ_CHECK(d.empty() || d.data() + d.size() <= object.data() ||
                d.data() >= object.data() + object.size() + 1);
-    FUZZ_CHECK(whois::whichwhois(object) == d);
+    FUZZ_CHECK(whois::choose_server(object) == d);
     if (whois::is_host_designator(d)) {
         for (char c : d) FUZZ_CHECK(c > ' ' && c < 0x7f);
     }
 
-    (void)whois::myinet_aton(in);
-    (void)whois::asn32_to_long(in);
+    (void)whois::parse_ipv4_loose(in);
+    (void)whois::parse_asn_dotted(in);
     std::size_t half = in.size() / 2;
-    int m = whois::domcmp(in.substr(0, half), in.substr(half));
+    int m = whois::domain_has_suffix(in.substr(0, half), in.substr(half));
     FUZZ_CHECK(m == 0 || m == 1);
     return 0;
 }

@@ -16,6 +16,10 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     // A referral names a host: not empty, no control bytes, no blanks.
     FUZZ_CHECK(!r->empty() && whois::names_a_host(*r));
     for (char c : *r) FUZZ_CHECK(static_cast<unsigned char>(c) > ' ' && c != '\x7f');
+    // Nor a C1 control in UTF-8 (C2 80 to C2 9F).
+    for (std::size_t i = 0; i + 1 < r->size(); ++i)
+        FUZZ_CHECK(!((*r)[i] == '\xc2' && static_cast<unsigned char>((*r)[i + 1]) <= 0x9f &&
+                     static_cast<unsigned char>((*r)[i + 1]) >= 0x80));
     if (referto) {
         // host:port, each a run of 1 to 255 and 1 to 15 non-blank bytes; a
         // host with a colon in it (a bare IPv6 address) gets brackets

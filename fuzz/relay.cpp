@@ -1,4 +1,4 @@
-// The whole relay: an answer of any bytes goes through do_query, and
+// The whole relay: an answer of any bytes goes through relay_query, and
 // through relay_block in blocks whose sizes the input's first byte seeds.
 // Standard output must show each line (bytes up to a LF, at most 1,999 of
 // them) up to its first CR, LF or NUL, followed by a LF, and the first
@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     std::string_view answer = fuzz::as_text(data + 1, size - 1);
     // Hiding stays off: a disclaimer left open would end the process, which
     // is the documented behaviour; the filter has a target of its own.
-    whois::hide_discl = whois::HIDE_OFF;
+    whois::initial_hide_state = whois::HIDE_OFF;
 
     std::string expected;
     std::optional<std::string> first_referral;
@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     std::optional<std::string> referral;
     {
         auto [client, server] = fuzz::served(answer);
-        referral = whois::do_query(client, "example.com\r\n", std::chrono::milliseconds(5000));
+        referral = whois::relay_query(client, "example.com\r\n", std::chrono::milliseconds(5000));
     }
     FUZZ_CHECK(fuzz::take_stdout() == expected);
     FUZZ_CHECK(referral == first_referral);

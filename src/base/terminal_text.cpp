@@ -1,13 +1,12 @@
 #include "base/terminal_text.h"
 
+#include "base/text.h"
+
 namespace whois {
 
 namespace {
 
-constexpr unsigned char c1_lead = 0xC2;                  // C1 controls are C2 80 to C2 9F in UTF-8
 constexpr std::string_view replacement = "\xEF\xBF\xBD"; // U+FFFD
-
-constexpr bool is_c1_tail(unsigned char b) { return b >= 0x80 && b <= 0x9F; }
 
 void append_caret(unsigned char b, std::string& out) {
     out += '^';

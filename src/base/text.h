@@ -22,6 +22,11 @@ constexpr int hex_value(char c) {
     return -1;
 }
 
+// C1 controls are C2 80 to C2 9F in UTF-8: the lead byte and the second
+// bytes, which terminals obey as controls.
+constexpr unsigned char c1_lead = 0xC2;
+constexpr bool is_c1_tail(unsigned char b) { return b >= 0x80 && b <= 0x9F; }
+
 // Leading white space and one sign, as the C conversions accept them.
 // Returns true for a minus sign.
 constexpr bool skip_space_and_sign(std::string_view s, std::size_t& i) {

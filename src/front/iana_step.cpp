@@ -17,7 +17,7 @@ namespace whois {
 namespace {
 
 void verbose(const std::string& text) {
-    if (verb != 0) port::out_write(text);
+    if (verbose_mode != 0) port::out_write(text);
 }
 
 // A name with no ASCII form ends the run like a fatal error, but by
@@ -86,7 +86,7 @@ std::optional<int> rdap_instead(const iana_question& q, const std::string& objec
 
 } // namespace
 
-std::optional<int> follow_iana(std::string& designator, const std::string& object, bool rdap_tried) {
+std::optional<int> follow_iana(std::string& designator, const object_description& object, bool rdap_tried) {
     std::optional<iana_question> q = iana_question_for(object, designator);
     if (!q) return std::nullopt;
     if (!q->error.empty()) return cannot_convert(q->tld, q->error);
@@ -96,7 +96,7 @@ std::optional<int> follow_iana(std::string& designator, const std::string& objec
         designator = a.server;
     } else if (a.verdict == iana_verdict::no_server) {
         if (!rdap_tried) {
-            if (std::optional<int> status = rdap_instead(*q, object)) return status;
+            if (std::optional<int> status = rdap_instead(*q, std::string(object.text))) return status;
         }
         // A TLD in the root zone without a whois server; for numbers the
         // message stays the one of an unknown network.

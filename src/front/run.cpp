@@ -132,14 +132,14 @@ std::optional<int> scan_options(int argc, char* const* argv, run_options& opts) 
             opts.port_text = port::optarg;
             break;
         case 'H':
-            hide_discl = HIDE_WATCHING;
+            initial_hide_state = HIDE_WATCHING;
             break;
         case 'V':
             client_tag = port::optarg; // points into the caller's words, alive for the run
-            hide_discl = HIDE_WATCHING;
+            initial_hide_state = HIDE_WATCHING;
             break;
         case port::opt_verbose:
-            verb = 1;
+            verbose_mode = 1;
             break;
         case port::opt_rdap:
             opts.rdap = true;
@@ -175,10 +175,11 @@ std::string join_operands(const std::vector<std::string>& words, std::size_t fir
 // The server named with -h; else the RIPE NCC's for an empty object (as
 // joined, before normalisation: "." is no empty object); else the
 // classifier's choice for the normalised object.
-std::string starting_designator(const run_options& opts, bool empty_object, const std::string& object) {
+std::string starting_designator(const run_options& opts, bool empty_object,
+                                const object_description& object) {
     if (opts.server) return *opts.server;
     if (empty_object) return std::string(servers::ripe);
-    return std::string(whichwhois(object));
+    return std::string(choose_server(object));
 }
 
 // A domain name is looked up by its ASCII form (always over RDAP, with --idn
@@ -224,7 +225,7 @@ int run(const std::vector<std::string>& args) {
 
     std::string object =
         opts.no_object ? std::string() : join_operands(words, static_cast<std::size_t>(port::optind));
-    if (port::get_env("WHOIS_HIDE")) hide_discl = HIDE_WATCHING;
+    if (port::get_env("WHOIS_HIDE")) initial_hide_state = HIDE_WATCHING;
     if (port::get_env("WHOIS_RDAP")) opts.rdap = true;
 
     // Without -h the object goes without its trailing dots and blanks,
@@ -232,7 +233,9 @@ int run(const std::vector<std::string>& args) {
     bool empty_object = object.empty();
     if (!opts.server && !empty_object) object = normalize_domain(object);
     if (opts.idn && !make_ascii_object(object, !opts.server)) return idn_error_status;
-    std::string designator = starting_designator(opts, empty_object, object);
+    // Read once: the tables and the IANA step go by the same description.
+    const object_description described = describe_object(object);
+    std::string designator = starting_designator(opts, empty_object, described);
 
     if (opts.rdap) {
         // The name handed to the bootstrap and the query: a domain in its
@@ -247,7 +250,7 @@ int run(const std::vector<std::string>& args) {
     port::sock_startup();
     // Where the tables give up, IANA names the server (or RDAP answers).
     std::optional<int> status;
-    if (!opts.server) status = follow_iana(designator, object, opts.rdap);
+    if (!opts.server) status = follow_iana(designator, described, opts.rdap);
     if (!status) status = handle_query(designator, opts.port_text, std::move(object), opts.flags);
     port::sock_cleanup();
     return *status;

@@ -35,8 +35,8 @@ host_port split_server_port(std::string_view d) {
     return r;
 }
 
-port::Socket openconn(const std::string& host, const std::optional<std::string>& port_text,
-                      std::chrono::milliseconds timeout) {
+port::Socket open_connection(const std::string& host, const std::optional<std::string>& port_text,
+                             std::chrono::milliseconds timeout) {
     // A server named whole (with -p, or in WHOIS_SERVER) may be an IPv6
     // literal in brackets.
     std::string name = host;

@@ -23,10 +23,10 @@ host_port split_server_port(std::string_view designator);
 // Resolves the host (a name, an IPv4 address or an IPv6 address, bare or in
 // brackets), connects to the first of its addresses that accepts and
 // returns the socket; ends the run on any failure.
-port::Socket openconn(const std::string& host, const std::optional<std::string>& port,
-                      std::chrono::milliseconds timeout = limits::connect_timeout);
+port::Socket open_connection(const std::string& host, const std::optional<std::string>& port,
+                             std::chrono::milliseconds timeout = limits::connect_timeout);
 
-// Connects to the host on the port like openconn, but leaves the run to the
+// Connects to the host on the port like open_connection, but leaves the run to the
 // caller: not valid(), and error says why ("host not found", "connect:
 // ..."), when no address accepts.
 port::Socket try_connect(const std::string& host, std::uint16_t port, std::chrono::milliseconds timeout,

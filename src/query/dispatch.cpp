@@ -32,7 +32,7 @@ bool is_ripe_server(std::string_view server) {
     return std::find(ripe_servers.begin(), ripe_servers.end(), server) != ripe_servers.end();
 }
 
-std::string queryformat(std::string_view server, std::string_view flags, std::string_view object) {
+std::string format_query(std::string_view server, std::string_view flags, std::string_view object) {
     std::string q;
     bool ripe = is_ripe_server(server);
     if (ripe) {
@@ -116,12 +116,12 @@ std::optional<std::string> thin_lookup(unsigned char code, std::string_view obje
     std::string_view registry = code == DESIG_THIN_ORG  ? servers::thin_org
                                 : code == DESIG_THIN_CC ? servers::thin_cc
                                                         : servers::thin_com_net;
-    if (verb != 0) {
+    if (verbose_mode != 0) {
         port::out_write("Connecting to ");
         port::out_write(registry);
         port::out_write(".\n");
     }
-    port::Socket s = openconn(std::string(registry), std::nullopt);
+    port::Socket s = open_connection(std::string(registry), std::nullopt);
     return code == DESIG_THIN_ORG ? query_pir(s, object) : query_crsnic(s, object);
 }
 
@@ -132,21 +132,21 @@ std::string_view tunnel_endpoint(unsigned char code, std::string& object) {
     object = sixto4 ? convert_6to4(object) : convert_teredo(object);
     port::out_write("\nQuerying for the IPv4 endpoint " + object + " of a " + (sixto4 ? "6to4" : "Teredo") +
                     " IPv6 address.\n\n");
-    return whichwhois(object);
+    return choose_server(object);
 }
 
 // Queries the server in its dialect and relays the answer. Returns the
 // referral the answer carried, if any.
 std::optional<std::string> query_server(const std::string& server, const std::optional<std::string>& port,
                                         std::string_view object, std::string_view flags) {
-    std::string query = queryformat(server, flags, object);
-    if (verb != 0) {
+    std::string query = format_query(server, flags, object);
+    if (verbose_mode != 0) {
         port::out_write("Using server " + server + ".\n");
         port::out_write("Query string: \"" + query + "\"\n\n");
     }
-    port::Socket s = openconn(server, port);
+    port::Socket s = open_connection(server, port);
     query += "\r\n";
-    return do_query(s, query);
+    return relay_query(s, query);
 }
 
 } // namespace

@@ -15,7 +15,7 @@ bool is_ripe_server(std::string_view server);
 
 // The query string for a server, in its dialect, without line end. May
 // write the RIPE-flags warning to standard output.
-std::string queryformat(std::string_view server, std::string_view flags, std::string_view object);
+std::string format_query(std::string_view server, std::string_view flags, std::string_view object);
 
 // Runs the lookup from this designator on, referrals included.
 int handle_query(std::string_view designator, const std::optional<std::string>& port, std::string object,

@@ -114,16 +114,16 @@ int hide_step(int& hide_state, std::string_view line) {
         for (std::uint64_t m = hide_candidates(line); m != 0; m &= m - 1) {
             auto r = static_cast<std::size_t>(std::countr_zero(m));
             if (begins_with_start(line, r)) {
-                hide_state = static_cast<int>(2 * r);
+                hide_state = hide_inside_row(r);
                 return 1;
             }
         }
         return 0;
     }
     // HIDE_OFF, or a state no row stands for: show everything.
-    if (hide_state < 0 || static_cast<std::size_t>(hide_state / 2) >= hide_strings.size()) return 0;
+    if (!hide_is_inside(hide_state) || hide_row_of(hide_state) >= hide_strings.size()) return 0;
 
-    std::string_view end = hide_strings[static_cast<std::size_t>(hide_state / 2)].end;
+    std::string_view end = hide_strings[hide_row_of(hide_state)].end;
     if (end.empty()) {
         if (!is_empty_line(line)) return 1;
         hide_state = HIDE_OFF;

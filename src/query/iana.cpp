@@ -3,35 +3,25 @@
 #include "base/errors.h"
 #include "connect.h"
 #include "port/port.h"
+#include "referral.h"
 #include "relay.h"
 #include "selection/servers.h"
 #include "thin.h"
 
 namespace whois {
 
-namespace {
-
-// The value after a field name such as "refer:", without the blanks around
-// it and the line end, when the line is that field.
-std::optional<std::string_view> field_value(std::string_view line, std::string_view name) {
-    if (!line.starts_with(name)) return std::nullopt;
-    std::string_view v = line.substr(name.size());
-    v = v.substr(0, v.find_first_of(std::string_view("\r\n\0", 3)));
-    while (!v.empty() && (v.front() == ' ' || v.front() == '\t')) v.remove_prefix(1);
-    while (!v.empty() && (v.back() == ' ' || v.back() == '\t')) v.remove_suffix(1);
-    return v;
-}
-
-} // namespace
-
 void iana_record_reader::line(std::string_view text) {
     if (text.starts_with("% This query returned 0 objects")) no_objects_ = true;
-    if (std::optional<std::string_view> v = field_value(text, "refer:"); v && !refer_) {
-        refer_ = registrar_host(*v).value_or(std::string());
-    }
-    if (std::optional<std::string_view> v = field_value(text, "whois:")) {
+    const server_line_form* form = server_line_form_of(form_family::iana_record, text);
+    if (form == nullptr) return;
+    // The first refer line counts; of the whois lines, the first that
+    // names a host.
+    std::string host = server_line_value(*form, text).value_or(std::string());
+    if (form->marker == iana_refer_marker) {
+        if (!refer_) refer_ = std::move(host);
+    } else {
         whois_line_ = true;
-        if (!whois_ || whois_->empty()) whois_ = registrar_host(*v).value_or(std::string());
+        if (!whois_ || whois_->empty()) whois_ = std::move(host);
     }
 }
 

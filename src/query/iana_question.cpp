@@ -6,6 +6,7 @@
 #include "rdap_bootstrap.h"
 #include "selection/designator.h"
 #include "selection/idn.h"
+#include "selection/object.h"
 
 namespace whois {
 
@@ -33,12 +34,10 @@ std::string lower(std::string_view s) {
 
 // A domain name's top-level label: letters, an A-label, or a label in
 // another script that converts to one. Nothing when the object is no
-// domain name (no dot, or a blank, at sign, colon or slash in it).
-std::optional<iana_question> domain_question(std::string_view object) {
-    std::size_t dot = object.rfind('.');
-    if (dot == std::string_view::npos || object.find_first_of(" \t@:/") != std::string_view::npos)
-        return std::nullopt;
-    std::string_view label = object.substr(dot + 1);
+// domain name.
+std::optional<iana_question> domain_question(const object_description& object) {
+    if (object.kind != object_kind::domain) return std::nullopt;
+    std::string_view label = object.top_label;
     if (label.empty()) return std::nullopt;
     if (std::all_of(label.begin(), label.end(), is_ascii_letter) || is_a_label(label)) {
         std::string tld = lower(label);
@@ -56,13 +55,19 @@ std::optional<iana_question> domain_question(std::string_view object) {
 } // namespace
 
 std::optional<iana_question> iana_question_for(std::string_view object, std::string_view designator) {
+    return iana_question_for(describe_object(object), designator);
+}
+
+std::optional<iana_question> iana_question_for(const object_description& object,
+                                               std::string_view designator) {
     unsigned char code = designator_code(designator);
     if (designator.size() != 1) return std::nullopt;
     if (code == DESIG_UNKNOWN_KIND) return domain_question(object);
     if (code != DESIG_UNKNOWN_ALLOC) return std::nullopt;
-    rdap_kind kind = rdap_classify(object).kind;
-    if (kind != rdap_kind::ipv4 && kind != rdap_kind::ipv6 && kind != rdap_kind::autnum) return std::nullopt;
-    return iana_question{std::string(object), {}, {}};
+    object_kind kind = object.kind;
+    if (kind != object_kind::ipv4 && kind != object_kind::ipv6 && kind != object_kind::autnum)
+        return std::nullopt;
+    return iana_question{std::string(object.text), {}, {}};
 }
 
 } // namespace whois

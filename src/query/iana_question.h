@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "selection/object.h"
+
 namespace whois {
 
 struct iana_question {
@@ -20,5 +22,7 @@ struct iana_question {
 // IP network" for an IPv4 or IPv6 address or network or an AS number.
 // Nothing for every other object and designator.
 std::optional<iana_question> iana_question_for(std::string_view object, std::string_view designator);
+// The same for an object already described.
+std::optional<iana_question> iana_question_for(const object_description& object, std::string_view designator);
 
 } // namespace whois

@@ -27,7 +27,7 @@ constexpr std::string_view default_bootstrap = "https://data.iana.org/rdap/";
 constexpr std::string_view rdap_media_type = "application/rdap+json";
 
 void verbose(std::string_view text) {
-    if (verb != 0) port::out_write(text);
+    if (verbose_mode != 0) port::out_write(text);
 }
 
 std::string with_slash(std::string url) {
@@ -225,7 +225,7 @@ std::string next_answer(const json& answer, std::vector<std::string>& visited, c
 int show_answers(std::string url, std::string_view object, bool is_domain, bool json_output) {
     std::vector<std::string> visited;
     referral_chain referrals;
-    bool hide = hide_discl != HIDE_OFF;
+    bool hide = initial_hide_state != HIDE_OFF;
     for (int hop = 0;; ++hop) {
         verbose("Query URL: " + url + "\n\n");
         std::string error;
@@ -251,14 +251,18 @@ int show_answers(std::string url, std::string_view object, bool is_domain, bool 
     }
 }
 
-} // namespace
-
-std::optional<std::string> rdap_service(std::string_view object) {
-    rdap_object o = rdap_classify(object);
+// The base URL the bootstrap names for an object already read.
+std::optional<std::string> service_for(const rdap_object& o) {
     if (o.kind == rdap_kind::none) return std::nullopt;
     std::string base = bootstrap_lookup(o);
     if (base.empty()) return std::nullopt;
     return base;
+}
+
+} // namespace
+
+std::optional<std::string> rdap_service(std::string_view object) {
+    return service_for(rdap_classify(object));
 }
 
 rdap_outcome rdap_lookup(std::string_view object, const std::optional<std::string>& server, bool json_output,
@@ -278,7 +282,7 @@ rdap_outcome rdap_lookup(std::string_view object, const std::optional<std::strin
     if (named_base) {
         base = with_slash(port::resolve_url(*server, ""));
     } else {
-        std::optional<std::string> found = rdap_service(object);
+        std::optional<std::string> found = service_for(o);
         if (!found) {
             verbose("No RDAP service is known for this object: using port 43.\n");
             return rdap_outcome::port43();

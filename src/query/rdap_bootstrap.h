@@ -7,9 +7,12 @@
 #include <string>
 #include <string_view>
 
+#include "selection/object.h"
+
 namespace whois {
 
-enum class rdap_kind { none, domain, ipv4, ipv6, autnum, entity };
+// RDAP names objects by their strict kind.
+using rdap_kind = object_kind;
 
 struct rdap_object {
     rdap_kind kind = rdap_kind::none;
@@ -23,6 +26,8 @@ struct rdap_object {
 // What kind of object the text is, and how RDAP names it. Domains are
 // expected in their ASCII form.
 rdap_object rdap_classify(std::string_view object);
+// The same for an object already described.
+rdap_object rdap_classify(const object_description& d);
 
 // The bootstrap file for a kind ("dns.json", ...), "" for none.
 std::string_view bootstrap_file(rdap_kind kind);
@@ -34,8 +39,5 @@ std::optional<std::string> bootstrap_service(std::string_view registry, const rd
 
 // Equal when ASCII letters are folded to lower case.
 bool equal_ascii_folded(std::string_view a, std::string_view b);
-
-// An IPv6 address in its text forms, or nothing.
-std::optional<std::array<std::uint8_t, 16>> parse_ipv6(std::string_view text);
 
 } // namespace whois

@@ -114,6 +114,15 @@ std::optional<std::string> registrar_to_line_end(std::string_view rest) {
     return registrar_value(rest, "\n\r");
 }
 
+// An IANA record field's value: the host between the blanks around it, up
+// to the line end.
+std::optional<std::string> iana_field_host(std::string_view rest) {
+    rest = rest.substr(0, rest.find_first_of("\r\n"));
+    while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
+    while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t')) rest.remove_suffix(1);
+    return registrar_host(rest);
+}
+
 // A new form is one row here, plus its test rows.
 constexpr server_line_form forms[] = {
     {form_family::referral, "% referto:", referto_referral},
@@ -125,6 +134,9 @@ constexpr server_line_form forms[] = {
     {form_family::thin_full, "Registrant Street1:Whois Server:", registrar_to_line_end},
     {form_family::thin_full, "Registrar WHOIS Server:", registrar_to_line_end},
     {form_family::thin_full, "WHOIS Server:", registrar_to_line_end},
+    // IANA's record: the registry's server, then its port-43 service.
+    {form_family::iana_record, iana_refer_marker, iana_field_host},
+    {form_family::iana_record, iana_whois_marker, iana_field_host},
 };
 
 constexpr std::array<bool, 256> first_bytes_of(form_family family) {
@@ -152,10 +164,13 @@ std::optional<std::string> server_line_value(const server_line_form& form, std::
 
 bool names_a_host(std::string_view d) {
     // A first byte below 32 would read as a dispatch code, and control bytes
-    // or blanks in a name are a server's text passed off as ours.
-    for (char c : d) {
-        auto b = static_cast<unsigned char>(c);
+    // or blanks in a name are a server's text passed off as ours. A C1
+    // control comes as C2 80 to C2 9F in UTF-8, which terminals obey too.
+    for (std::size_t i = 0; i < d.size(); ++i) {
+        auto b = static_cast<unsigned char>(d[i]);
         if (b <= ' ' || b == 0x7f) return false;
+        if (b == c1_lead && i + 1 < d.size() && is_c1_tail(static_cast<unsigned char>(d[i + 1])))
+            return false;
     }
     if (d.empty()) return false;
     if (d.front() == '[') {

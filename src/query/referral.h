@@ -17,7 +17,12 @@ enum class form_family {
     referral,    // any relayed answer: the line names the next server to ask
     thin_equals, // a "=" thin registry's record: the registrar's server
     thin_full,   // the "FULL " thin registry's record: the registrar's server
+    iana_record, // IANA's record: the registry's server
 };
+
+// The markers of IANA's record fields, one row each in the forms table.
+inline constexpr std::string_view iana_refer_marker = "refer:";
+inline constexpr std::string_view iana_whois_marker = "whois:";
 
 // Reads the server that the rest of a line names (the bytes after the
 // marker, up to the first NUL), or nothing when it names none.
@@ -55,7 +60,8 @@ std::optional<std::string> server_line_value(const server_line_form& form, std::
 // whose host part is empty or holds control bytes or blanks names none.
 std::optional<std::string> find_referral(std::string_view line);
 
-// True when the text can stand as a designator that names a server.
+// True when the text can stand as a designator that names a server: no
+// blanks, no control bytes (C0, DEL, or C1 in UTF-8), a host part.
 bool names_a_host(std::string_view designator);
 
 // The host that a registrar's server value names: the value itself, or the

@@ -104,8 +104,8 @@ std::size_t relay_block(relay_state& st, const char* data, std::size_t len, bool
     return start;
 }
 
-std::optional<std::string> do_query(const port::Socket& s, std::string_view query,
-                                    std::chrono::milliseconds idle) {
+std::optional<std::string> relay_query(const port::Socket& s, std::string_view query,
+                                       std::chrono::milliseconds idle) {
     relay_state st;
 
     // A server may answer and close before it has taken the whole query:
@@ -126,7 +126,7 @@ std::optional<std::string> do_query(const port::Socket& s, std::string_view quer
 
     if (send_error) err_quit("write: " + *send_error);
     check_answer_end(receiver);
-    if (st.hide >= 0)
+    if (hide_is_inside(st.hide))
         err_quit("Catastrophic error: disclaimer text has been changed.\nPlease upgrade this program.\n");
     return std::move(st.referral);
 }

@@ -18,7 +18,7 @@ inline constexpr std::size_t line_buffer_size = 2000;
 
 // The state of one answer as the relay reads it.
 struct relay_state {
-    int hide = hide_discl;               // the disclaimer filter's state
+    int hide = initial_hide_state;       // the disclaimer filter's state
     std::optional<std::string> referral; // the first referral found
 };
 
@@ -35,7 +35,7 @@ std::size_t relay_block(relay_state& st, const char* data, std::size_t len, bool
 // the answer, if any. Ends the run with status 2, after showing everything
 // received, on a failed send, a failed receive, an answer that stays silent
 // past the idle limit and an answer that ends inside a disclaimer.
-std::optional<std::string> do_query(const port::Socket& s, std::string_view query,
-                                    std::chrono::milliseconds idle = limits::idle_timeout);
+std::optional<std::string> relay_query(const port::Socket& s, std::string_view query,
+                                       std::chrono::milliseconds idle = limits::idle_timeout);
 
 } // namespace whois

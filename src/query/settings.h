@@ -7,13 +7,21 @@
 
 namespace whois {
 
-// Hide states of one answer (see hide.h).
+// Hide states of one answer (see hide.h): off, watching for a start
+// marker, or inside the disclaimer of one hide row.
 inline constexpr int HIDE_OFF = -2;
 inline constexpr int HIDE_WATCHING = -1;
 
-inline int hide_discl = HIDE_OFF;             // initial hide state of every answer
+// The state inside the disclaimer of hide row `row`.
+constexpr int hide_inside_row(std::size_t row) { return static_cast<int>(2 * row); }
+// True while a disclaimer is being hidden.
+constexpr bool hide_is_inside(int state) { return state >= 0; }
+// The hide row whose disclaimer an inside state is hiding.
+constexpr std::size_t hide_row_of(int state) { return static_cast<std::size_t>(state / 2); }
+
+inline int initial_hide_state = HIDE_OFF;     // initial hide state of every answer
 inline std::string_view client_tag = "Tq1.0"; // sent to RIPE-style servers
-inline int verb = 0;                          // --verbose
+inline int verbose_mode = 0;                  // --verbose
 
 // Bounds on waiting and on referral chains, in one place.
 namespace limits {

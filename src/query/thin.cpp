@@ -20,7 +20,7 @@ bool starts_with_any(std::string_view line, std::span<const std::string_view> ma
 // the end is no error here: only the server line matters.
 std::optional<std::string> thin_query(const port::Socket& s, const thin_dialect& d, std::string_view object,
                                       std::chrono::milliseconds idle) {
-    int hide = hide_discl;
+    int hide = initial_hide_state;
     thin_scan scan;
 
     std::string query(d.query_prefix);

@@ -98,12 +98,12 @@ def cases(usage: list[str]) -> list[Case]:
              redirect=True),
         Case("hostile_bytes_shown_not_obeyed", ["-h", "127.0.0.1", "-p", "{port}", "x"], HOSTILE,
              HOSTILE_SHOWN),
-        # A C1 control in a referral's port comes back in a message on
-        # standard error (no name is looked up: the service is unknown).
-        Case("server_text_in_an_error_shown_visibly", ["-h", "127.0.0.1", "-p", "{port}", "x"],
+        # A C1 control in a referral's port: the line is shown visibly and
+        # the referral is not followed, so the server's bytes never reach a
+        # message of the program's own.
+        Case("referral_with_a_c1_control_shown_not_followed", ["-h", "127.0.0.1", "-p", "{port}", "x"],
              b"first\r\n% referto: whois -h 127.0.0.1 -p x\xc2\x9b2Jy q\r\n",
-             ["first", "% referto: whois -h 127.0.0.1 -p x\ufffd2Jy q", "", "",
-              "Found a referral to 127.0.0.1:x\ufffd2Jy.", "", "x\ufffd2Jy/tcp: unknown service"], status=2),
+             ["first", "% referto: whois -h 127.0.0.1 -p x\ufffd2Jy q"]),
         Case("hostile_bytes_redirected_unchanged", ["-h", "127.0.0.1", "-p", "{port}", "x"], HOSTILE, [],
              redirect=True),
         Case("help", ["--help"], None, usage),

@@ -51,14 +51,13 @@ CASES = [
     Case("a thin answer that pauses inside CR LF and inside a C1 control", ["example.com"], terminals=(OUT,),
          netns=True, servers={COM: Serve(lambda _q: PAUSING_THIN, delay=0.3)}, stdout=PAUSING_THIN_SHOWN,
          stderr=b""),
-    # A referral host with C0 controls is no host; one with a C1 control is.
-    Case("a referral host with a C1 control, in verbose lines and the error", ["--verbose", "-h", "whois.test", "x"],
+    # A referral host with a control, C0 or C1, is no host: the line is
+    # shown (the control made visible) and not followed.
+    Case("a referral host with a C1 control is shown, not followed", ["--verbose", "-h", "whois.test", "x"],
          terminals=(OUT, ERR), netns=True,
          servers={"whois.test": Serve(b"ReferralServer: whois://evil\xc2\x9b2J.test\r\n")},
-         stdout=b"Using server whois.test.\nQuery string: \"x\"\n\nReferralServer: whois://evil\xef\xbf\xbd2J.test\n\n\n"
-                b"Found a referral to evil\xef\xbf\xbd2J.test.\n\n"
-                b"Using server evil\xef\xbf\xbd2j.test.\nQuery string: \"x\"\n\n",
-         stderr=b"Host evil\xef\xbf\xbd2j.test not found.\n", status=2),
+         stdout=b"Using server whois.test.\nQuery string: \"x\"\n\nReferralServer: whois://evil\xef\xbf\xbd2J.test\n",
+         stderr=b""),
     Case("RDAP: an HTTP reason phrase with escapes", ["--rdap", "example.test"], terminals=(OUT, ERR), netns=True,
          http={"/boot/dns.json": DNS,
                "/reg/domain/example.test": Reply(b"", 503, "Down\x1b[2J\x1b]0;t\x07 \u009b1A")},

@@ -220,7 +220,7 @@ const std::vector<Case>& object_cases() {
 }
 
 ROW_TEST(Classifier, ObjectsReachTheirServer, object_cases(), [](const Case& c) { return c.object; }) {
-    EXPECT_EQ(show_result(whichwhois(row.object)), show(row.expected)) << row.object;
+    EXPECT_EQ(show_result(choose_server(row.object)), show(row.expected)) << row.object;
 }
 
 TEST(Classifier, NormalizeDropsOnlyTrailingDotsBlanksAndTabs) {
@@ -228,26 +228,26 @@ TEST(Classifier, NormalizeDropsOnlyTrailingDotsBlanksAndTabs) {
         {"example.com.", "example.com"}, {"x. \t.", "x"}, {" a b ", " a b"}, {"A", "A"}, {".", ""}, {"", ""},
     };
     for (const auto& [in, out] : cases) EXPECT_EQ(normalize_domain(in), out) << '"' << in << '"';
-    EXPECT_EQ(show(whichwhois(normalize_domain(". ."))), show(desig_unknown_kind));
+    EXPECT_EQ(show(choose_server(normalize_domain(". ."))), show(desig_unknown_kind));
 }
 
-TEST(Classifier, DomcmpFoldsOnlyTheObject) {
-    EXPECT_EQ(domcmp(".com", ".com"), 1);
-    EXPECT_EQ(domcmp("A.COM", ".com"), 1);
-    EXPECT_EQ(domcmp("a.com", ".COM"), 0);
-    EXPECT_EQ(domcmp("com", ".com"), 0);
-    EXPECT_EQ(domcmp("", ".com"), 0);
-    EXPECT_EQ(domcmp("x", ""), 0);
+TEST(Classifier, DomainHasSuffixFoldsOnlyTheObject) {
+    EXPECT_EQ(domain_has_suffix(".com", ".com"), 1);
+    EXPECT_EQ(domain_has_suffix("A.COM", ".com"), 1);
+    EXPECT_EQ(domain_has_suffix("a.com", ".COM"), 0);
+    EXPECT_EQ(domain_has_suffix("com", ".com"), 0);
+    EXPECT_EQ(domain_has_suffix("", ".com"), 0);
+    EXPECT_EQ(domain_has_suffix("x", ""), 0);
 }
 
 TEST(Classifier, DottedNumbers) {
-    EXPECT_EQ(myinet_aton("192.0.2.1"), 0xc0000201u);
-    EXPECT_EQ(myinet_aton("10.0.0.0/8"), 0x0a000000u);
-    EXPECT_EQ(myinet_aton("1.2.3.4x"), 0u);
-    EXPECT_EQ(asn32_to_long("2.100"), 131172u);
-    EXPECT_EQ(asn32_to_long("65535.65535"), 0xffffffffu);
-    EXPECT_EQ(asn32_to_long("0.0"), 0u);
-    EXPECT_EQ(asn32_to_long("2.100/"), 0u);
+    EXPECT_EQ(parse_ipv4_loose("192.0.2.1"), 0xc0000201u);
+    EXPECT_EQ(parse_ipv4_loose("10.0.0.0/8"), 0x0a000000u);
+    EXPECT_EQ(parse_ipv4_loose("1.2.3.4x"), 0u);
+    EXPECT_EQ(parse_asn_dotted("2.100"), 131172u);
+    EXPECT_EQ(parse_asn_dotted("65535.65535"), 0xffffffffu);
+    EXPECT_EQ(parse_asn_dotted("0.0"), 0u);
+    EXPECT_EQ(parse_asn_dotted("2.100/"), 0u);
 }
 
 } // namespace

@@ -154,10 +154,10 @@ TEST(ConnectFirst, Failures) {
     EXPECT_EQ(port::last_error_text(), std::strerror(ECONNREFUSED));
 }
 
-TEST(Openconn, IPv6LiteralsBareAndInBrackets) {
+TEST(OpenConnection, IPv6LiteralsBareAndInBrackets) {
     Listener l = listen_on(literal("::1"), 0);
     for (const char* host : {"::1", "[::1]"}) {
-        port::Socket s = whois::openconn(host, std::to_string(l.port), 5s);
+        port::Socket s = whois::open_connection(host, std::to_string(l.port), 5s);
         ASSERT_TRUE(s.valid()) << host;
         EXPECT_EQ(peer_of(s), "::1") << host;
     }

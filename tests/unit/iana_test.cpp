@@ -45,6 +45,7 @@ TEST(IanaRecord, NamesTheRegistrysServer) {
          {"inetnum: 101.0.0.0 - 101.255.255.255\n", "whois:        whois.apnic.net\n"},
          "server whois.apnic.net"},
         {"CR LF and trailing blanks", {"refer:        whois.nic.xyz \t\r\n"}, "server whois.nic.xyz"},
+        {"a tab before the value", {"whois:\twhois.b.test\n"}, "server whois.b.test"},
         {"the first refer line counts",
          {"refer: whois.a.test\n", "refer: whois.b.test\n"},
          "server whois.a.test"},

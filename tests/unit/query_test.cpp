@@ -74,17 +74,17 @@ std::string server_and_object(const DialectRow& r) {
     return std::string(r.server) + " " + std::string(r.object);
 }
 
-ROW_TEST(Queryformat, DialectOfEachServer, dialect_rows(), server_and_object) {
+ROW_TEST(FormatQuery, DialectOfEachServer, dialect_rows(), server_and_object) {
     LangScope lang(row.lang);
     testing::internal::CaptureStdout();
-    std::string q = queryformat(row.server, row.flags, row.object);
+    std::string q = format_query(row.server, row.flags, row.object);
     port::out_flush();
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(q, row.query);
     EXPECT_EQ(out, row.warning ? "Warning: RIPE flags used with a traditional server.\n" : "");
 }
 
-TEST(Queryformat, RipeListHasDistinctServers) {
+TEST(FormatQuery, RipeListHasDistinctServers) {
     for (std::size_t i = 0; i < ripe_servers.size(); ++i)
         for (std::size_t j = i + 1; j < ripe_servers.size(); ++j) EXPECT_NE(ripe_servers[i], ripe_servers[j]);
     EXPECT_EQ(ripe_servers.front(), servers::ripe);

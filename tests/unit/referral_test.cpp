@@ -35,6 +35,7 @@ TEST(FindReferral, BothForms) {
         {"ReferralServer: whois://[2001:db8::1]:4321/x\n", "[2001:db8::1]:4321"},
         {"ReferralServer: whois://2001:db8::1\n", "2001:db8::1"},
         {"ReferralServer: whois://localhost:43\n", "localhost:43"},
+        {"ReferralServer: whois://whois.\xc2\xa9.test\n", "whois.\xc2\xa9.test"}, // UTF-8, no control
         {"ReferralServer: whois.example.net\n", std::nullopt},
         {"referralserver: whois://x\n", std::nullopt},
         {" ReferralServer: whois://x\n", std::nullopt},
@@ -60,6 +61,10 @@ TEST(FindReferral, NamesNoHost) {
         {"ReferralServer: whois://\x04\n", std::nullopt},
         {"ReferralServer: whois://host\x1b[2J\n", std::nullopt},
         {"ReferralServer: whois://host\x7f\n", std::nullopt},
+        {"ReferralServer: whois://host\xc2\x9b"
+         "2J\n",
+         std::nullopt},                                           // C1 CSI in UTF-8
+        {"ReferralServer: whois://\xc2\x85host\n", std::nullopt}, // C1 NEL in UTF-8
         {"ReferralServer: whois://two words\n", std::nullopt},
         {"ReferralServer: whois://tab\there\n", std::nullopt},
         {"ReferralServer: rwhois://a whois://b\n", std::nullopt},
@@ -77,7 +82,8 @@ TEST(ServerLineForms, EveryFormIsReachable) {
         std::string line = std::string(f.marker) + " whois.example.net\n";
         EXPECT_EQ(server_line_form_of(f.family, line), &f) << f.marker;
         EXPECT_TRUE(f.family != form_family::referral || may_be_referral(line)) << f.marker;
-        for (form_family other : {form_family::referral, form_family::thin_equals, form_family::thin_full}) {
+        for (form_family other : {form_family::referral, form_family::thin_equals, form_family::thin_full,
+                                  form_family::iana_record}) {
             if (other != f.family) {
                 EXPECT_EQ(server_line_form_of(other, line), nullptr) << f.marker;
             }

@@ -19,7 +19,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Runs do_query in a child against a peer that sends `sent` and then stays
+// Runs relay_query in a child against a peer that sends `sent` and then stays
 // silent with the connection open; returns what the child wrote to
 // standard output. The child must end with status 2 and the time-out
 // message, well before the test's own bound.
@@ -35,7 +35,7 @@ std::string relay_until_idle(const std::string& sent) {
     EXPECT_EXIT(
         {
             ::dup2(::fileno(out), 1);
-            whois::do_query(ours, "x\r\n", 150ms);
+            whois::relay_query(ours, "x\r\n", 150ms);
         },
         testing::ExitedWithCode(2), "^Timed out: the server sent nothing for 150 milliseconds\\.\n$");
     EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);

@@ -107,7 +107,7 @@ TEST(BlockRelay, MatchesByteAtATimeModel) {
         int hide = round % 2 ? whois::HIDE_WATCHING : whois::HIDE_OFF;
         Shown want = model(answer, hide);
 
-        // Fed as do_query feeds it: blocks of any size, the unused rest
+        // Fed as relay_query feeds it: blocks of any size, the unused rest
         // carried in front of the next one.
         whois::relay_state st{hide, std::nullopt};
         Capture cap;
@@ -143,7 +143,7 @@ TEST(BlockRelay, DoQueryOverASocket) {
             ::shutdown(fd, SHUT_WR);
         });
         Capture cap;
-        std::optional<std::string> referral = whois::do_query(ours, "q\r\n", 5s);
+        std::optional<std::string> referral = whois::relay_query(ours, "q\r\n", 5s);
         writer.join();
         EXPECT_EQ(cap.take(), want.out) << "round " << round;
         EXPECT_EQ(referral, want.referral) << "round " << round;

@@ -97,7 +97,7 @@ TEST(Tables, SuffixAndPrefixKeys) {
         EXPECT_EQ(i < domain_keys ? is_domain_key(k) : is_handle_key(k), true) << k;
         EXPECT_TRUE(i >= domain_keys || k[0] == '.' || k == "e164.arpa") << k;
         for (std::size_t j = i + 1; j < tld_serv.size(); ++j)
-            EXPECT_FALSE(domcmp(tld_serv[j].key, k)) << k << " hides " << tld_serv[j].key;
+            EXPECT_FALSE(domain_has_suffix(tld_serv[j].key, k)) << k << " hides " << tld_serv[j].key;
     }
     for (const auto& a : nic_handles) {
         EXPECT_FALSE(has_upper(a.key)) << a.key;
@@ -174,14 +174,14 @@ TEST(Tables, SharedAndDistinctServers) {
         else
             EXPECT_EQ(keys.size(), 1u) << server << " serves " << *keys.begin() << " and more";
     }
-    EXPECT_NE(whichwhois("x-ar"), whichwhois("x.au"));
-    EXPECT_NE(whichwhois("x-lrms"), whichwhois("x.info"));
-    EXPECT_NE(whichwhois("x-uanic"), whichwhois("x.ua"));
-    EXPECT_NE(whichwhois("x.gov.uk"), whichwhois("x.uk"));
-    EXPECT_NE(whichwhois("x.co.pl"), whichwhois("x.pl"));
-    EXPECT_NE(whichwhois("133.1.1.1"), whichwhois("x.jp"));
-    EXPECT_NE(whichwhois("43.1.1.1"), whichwhois("133.1.1.1"));
-    EXPECT_NE(whichwhois("43.1.1.1"), whichwhois("1.1.1.1"));
+    EXPECT_NE(choose_server("x-ar"), choose_server("x.au"));
+    EXPECT_NE(choose_server("x-lrms"), choose_server("x.info"));
+    EXPECT_NE(choose_server("x-uanic"), choose_server("x.ua"));
+    EXPECT_NE(choose_server("x.gov.uk"), choose_server("x.uk"));
+    EXPECT_NE(choose_server("x.co.pl"), choose_server("x.pl"));
+    EXPECT_NE(choose_server("133.1.1.1"), choose_server("x.jp"));
+    EXPECT_NE(choose_server("43.1.1.1"), choose_server("133.1.1.1"));
+    EXPECT_NE(choose_server("43.1.1.1"), choose_server("1.1.1.1"));
 }
 
 // The servers of the tables that the dispatcher treats as RIPE-style.

@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string_view>
+
+#include "selection/object.h"
+
+namespace whois {
+namespace {
+
+// One reading serves both rule sets: where the strict kind and the older
+// scanning numbers disagree, each must still be there for its reader.
+TEST(DescribeObject, StrictAndScanningReadingsSideBySide) {
+    struct Row {
+        std::string_view text;
+        object_kind kind;
+        std::uint32_t loose_ipv4;
+        std::uint32_t dotted_asn;
+        std::uint32_t asn;
+    };
+    const Row rows[] = {
+        {"192.0.2.1", object_kind::ipv4, 0xc0000201u, 0, 0},
+        {"1.2.3.4/x", object_kind::none, 0x01020304u, 0, 0}, // a network to the tables only
+        {"1.2.3.+4", object_kind::none, 0x01020304u, 0, 0},  // a sign the scanner accepts
+        {"0.0.0.0", object_kind::ipv4, 0, 0, 0},             // zero is "none" to the scanner
+        {"AS1.10", object_kind::autnum, 0, 65546, 65546},
+        {"as 64496", object_kind::autnum, 0, 0, 64496},
+        {"as1.example", object_kind::domain, 0, 0, 0},
+        {"AS4294967296", object_kind::none, 0, 0, 0},
+        {"x-ARIN", object_kind::entity, 0, 0, 0},
+    };
+    for (const Row& r : rows) {
+        object_description d = describe_object(r.text);
+        EXPECT_EQ(d.kind, r.kind) << r.text;
+        EXPECT_EQ(d.loose_ipv4, r.loose_ipv4) << r.text;
+        EXPECT_EQ(d.dotted_asn, r.dotted_asn) << r.text;
+        EXPECT_EQ(d.asn, r.asn) << r.text;
+    }
+}
+
+TEST(DescribeObject, DecimalAsNumbersKeepTheirWidth) {
+    struct Row {
+        std::string_view text;
+        as_width width;
+        std::uint32_t number;
+    };
+    const Row rows[] = {
+        {"AS65535", as_width::narrow, 65535},
+        {"AS-1", as_width::narrow, 65535}, // atoi's -1, by its low 16 bits
+        {"AS65536", as_width::wide, 65536},
+        {"AS4294967295", as_width::wide, 4294967295u},
+        {"AS4294967296", as_width::too_wide, 0},
+        {"AS12x", as_width::narrow, 12}, // digits up to the first other byte
+    };
+    for (const Row& r : rows) {
+        decimal_as a = describe_object(r.text).decimal_asn;
+        EXPECT_EQ(a.width, r.width) << r.text;
+        EXPECT_EQ(a.number, r.number) << r.text;
+    }
+}
+
+TEST(DescribeObject, LabelsAndTags) {
+    EXPECT_EQ(describe_object("www.Example.ORG").top_label, "ORG");
+    EXPECT_EQ(describe_object("ABC123-ARIN").handle_tag, "ARIN");
+    EXPECT_EQ(describe_object("NOTAG").handle_tag, "");
+}
+
+} // namespace
+} // namespace whois
