@@ -46,7 +46,7 @@ void relay(benchmark::State& state, const std::string& data, int hide) {
     ::dup2(null_fd, 1);
     constexpr std::size_t block = 128 * 1024;
     for (auto _ : state) {
-        whois::relay_state st{hide, std::nullopt};
+        whois::RelayState st{hide, std::nullopt};
         std::size_t carry = 0;
         for (std::size_t off = 0; off < data.size();) {
             std::size_t n = std::min(block, data.size() - off);

@@ -33,13 +33,13 @@ int whois::handle_query(std::string_view designator, const std::optional<std::st
 
 // The same for the RDAP lookup, which would otherwise fetch bootstrap files
 // from the Internet. Nothing found: the run goes on to the dispatcher.
-whois::rdap_outcome whois::rdap_lookup(std::string_view object, const std::optional<std::string>& server,
-                                       bool json_output, std::string_view unused_options) {
+whois::RdapOutcome whois::rdap_lookup(std::string_view object, const std::optional<std::string>& server,
+                                      bool json_output, std::string_view unused_options) {
     (void)unused_options;
     (void)object;
     (void)server;
     (void)json_output;
-    return rdap_outcome::port43();
+    return RdapOutcome::port43();
 }
 
 std::optional<std::string> whois::rdap_service(std::string_view object) {
@@ -49,23 +49,23 @@ std::optional<std::string> whois::rdap_service(std::string_view object) {
 
 // And for IANA, which the run asks about objects no table knows, and the
 // cache of its answers: IANA knows nothing, and nothing is kept.
-std::optional<whois::iana_answer> whois::ask_iana(std::string_view query, std::string& error,
-                                                  std::chrono::milliseconds connect_timeout,
-                                                  std::chrono::milliseconds idle) {
+std::optional<whois::IanaAnswer> whois::ask_iana(std::string_view query, std::string& error,
+                                                 std::chrono::milliseconds connect_timeout,
+                                                 std::chrono::milliseconds idle) {
     (void)query;
     (void)error;
     (void)connect_timeout;
     (void)idle;
-    return whois::iana_answer{};
+    return whois::IanaAnswer{};
 }
 
-std::optional<whois::cached_iana_answer> whois::iana_cache_read(std::string_view tld, std::int64_t now) {
+std::optional<whois::CachedIanaAnswer> whois::iana_cache_read(std::string_view tld, std::int64_t now) {
     (void)tld;
     (void)now;
     return std::nullopt;
 }
 
-void whois::iana_cache_write(std::string_view tld, const whois::iana_answer& answer, std::int64_t now) {
+void whois::iana_cache_write(std::string_view tld, const whois::IanaAnswer& answer, std::int64_t now) {
     (void)tld;
     (void)answer;
     (void)now;

@@ -14,16 +14,16 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     std::string_view object = in.substr(0, nl);
     std::string_view body = nl == std::string_view::npos ? std::string_view() : in.substr(nl + 1);
 
-    whois::rdap_object o = whois::rdap_classify(object);
-    FUZZ_CHECK((o.kind == whois::rdap_kind::none) == o.path.empty());
+    whois::RdapObject o = whois::rdap_classify(object);
+    FUZZ_CHECK((o.kind == whois::RdapKind::none) == o.path.empty());
     std::optional<std::string> base = whois::bootstrap_service(body, o);
     if (base && !base->empty()) FUZZ_CHECK(base->back() == '/');
 
     // A small budget, so that the reader's refusal is reached too.
     nlohmann::json answer;
-    whois::answer_read read = whois::read_answer(body, answer, std::size_t{64} << 10);
-    FUZZ_CHECK(read == whois::answer_read::ok || answer.is_null());
-    if (read == whois::answer_read::ok) {
+    whois::AnswerRead read = whois::read_answer(body, answer, std::size_t{64} << 10);
+    FUZZ_CHECK(read == whois::AnswerRead::ok || answer.is_null());
+    if (read == whois::AnswerRead::ok) {
         // Small caps, so that short inputs reach the cuts too.
         const whois::RenderCaps caps{64, 2048};
         std::string shown = whois::rdap_render(answer, false, caps);

@@ -6,7 +6,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size) {
     std::string_view line = fuzz::as_text(data, size);
     std::optional<std::string> r = whois::find_referral(line);
-    const whois::server_line_form* form = whois::server_line_form_of(whois::form_family::referral, line);
+    const whois::ServerLineForm* form = whois::server_line_form_of(whois::FormFamily::referral, line);
     // The relay's first-byte test rules out no line of a referral form.
     if (form != nullptr) FUZZ_CHECK(whois::may_be_referral(line));
     if (!r) return 0;

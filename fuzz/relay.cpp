@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     FUZZ_CHECK(fuzz::take_stdout() == expected);
     FUZZ_CHECK(referral == first_referral);
 
-    whois::relay_state st;
+    whois::RelayState st;
     std::string pending;
     for (std::size_t off = 0; off < answer.size();) {
         std::size_t n = std::min<std::size_t>(1 + rng() % 3000, answer.size() - off);

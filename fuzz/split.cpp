@@ -4,7 +4,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size) {
     std::string_view d = fuzz::as_text(data, size);
-    whois::host_port hp = whois::split_server_port(d);
+    whois::HostPort hp = whois::split_server_port(d);
 
     for (char c : hp.host) FUZZ_CHECK(c < 'A' || c > 'Z');
     FUZZ_CHECK(hp.host.size() <= d.size());

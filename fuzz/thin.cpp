@@ -9,14 +9,14 @@
 
 namespace {
 
-struct dialect {
+struct Dialect {
     std::vector<std::string_view> record_starts, server_lines;
     std::string_view value_end; // bytes that end the value
 };
 
-const dialect equals_sign{
+const Dialect equals_sign{
     {"   Domain Name:"}, {"   Whois Server:", "   Registrar WHOIS Server:"}, std::string_view("\n\r \0", 4)};
-const dialect full{{"Registrant Name:SEE SPONSORING REGISTRAR", "Domain Name:"},
+const Dialect full{{"Registrant Name:SEE SPONSORING REGISTRAR", "Domain Name:"},
                    {"Registrant Street1:Whois Server:", "Registrar WHOIS Server:", "WHOIS Server:"},
                    std::string_view("\n\r\0", 3)};
 
@@ -56,7 +56,7 @@ std::optional<std::string> host_of(std::string_view v) {
 }
 
 // The host that the first server line inside the record names, if any.
-std::optional<std::string> model(const dialect& d, std::string_view answer) {
+std::optional<std::string> model(const Dialect& d, std::string_view answer) {
     int state = 0;
     for (std::string_view line : fuzz::pieces(answer, 2000)) {
         line = line.substr(0, line.find('\0')); // the line is text up to a NUL

@@ -18,7 +18,7 @@ void append_visible(std::string_view text, std::string& out);
 // ends: LF and a CR directly before LF pass; a bare CR is "^M". held keeps
 // the end of a piece that the next one decides (a CR, or the first byte of
 // a C1 control) and is put before the next piece; at_end decides it as it
-// stands. Fits port::terminal_rule.
+// stands. Fits port::TerminalRule.
 void append_visible_stream(std::string_view text, std::string& held, bool at_end, std::string& out);
 
 } // namespace whois

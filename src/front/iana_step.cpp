@@ -28,17 +28,17 @@ int cannot_convert(const std::string& name, const std::string& reason) {
 }
 
 // How the messages name what IANA was asked about: ".xyz", or the object.
-std::string subject(const iana_question& q) { return q.tld.empty() ? q.query : "." + q.tld; }
+std::string subject(const IanaQuestion& q) { return q.tld.empty() ? q.query : "." + q.tld; }
 
-void show_verdict(const iana_question& q, const iana_answer& a, std::string_view from) {
+void show_verdict(const IanaQuestion& q, const IanaAnswer& a, std::string_view from) {
     switch (a.verdict) {
-    case iana_verdict::server:
+    case IanaVerdict::server:
         verbose(std::string(from) + "IANA names " + a.server + " for " + subject(q) + ".\n\n");
         break;
-    case iana_verdict::no_server:
+    case IanaVerdict::no_server:
         verbose(std::string(from) + "IANA names no whois server for " + subject(q) + ".\n");
         break;
-    case iana_verdict::unknown:
+    case IanaVerdict::unknown:
         verbose(std::string(from) + "IANA knows no registry for " + subject(q) + ".\n");
         break;
     }
@@ -46,9 +46,9 @@ void show_verdict(const iana_question& q, const iana_answer& a, std::string_view
 
 // IANA's answer: kept in the cache for a TLD while fresh, else asked
 // anew; a stale one serves when IANA cannot be reached.
-iana_answer answer_for(const iana_question& q) {
+IanaAnswer answer_for(const IanaQuestion& q) {
     std::int64_t now = cache_now();
-    std::optional<cached_iana_answer> kept;
+    std::optional<CachedIanaAnswer> kept;
     if (!q.tld.empty()) kept = iana_cache_read(q.tld, now);
     if (kept && kept->fresh) {
         show_verdict(q, kept->answer, "From the cache: ");
@@ -57,7 +57,7 @@ iana_answer answer_for(const iana_question& q) {
     verbose("No table names a server for this object: asking IANA.\n");
     verbose("Using server " + std::string(servers::iana) + ".\nQuery string: \"" + q.query + "\"\n\n");
     std::string error;
-    std::optional<iana_answer> asked = ask_iana(q.query, error);
+    std::optional<IanaAnswer> asked = ask_iana(q.query, error);
     if (!asked) {
         if (!kept)
             err_quit("Cannot ask " + std::string(servers::iana) + " which registry holds " + subject(q) +
@@ -73,28 +73,28 @@ iana_answer answer_for(const iana_question& q) {
 
 // The registry has no port-43 server: RDAP when the bootstrap names a
 // service for the object. The status of the lookup, or nothing.
-std::optional<int> rdap_instead(const iana_question& q, const std::string& object) {
+std::optional<int> rdap_instead(const IanaQuestion& q, const std::string& object) {
     IdnResult ascii = object_to_ascii(object);
     if (!ascii.error.empty()) return cannot_convert(object, ascii.error);
     std::optional<std::string> base = rdap_service(ascii.ascii);
     if (!base) return std::nullopt;
     port::out_write("The registry of " + subject(q) + " answers only over RDAP.\n");
-    rdap_outcome outcome = rdap_lookup(ascii.ascii, base, false);
+    RdapOutcome outcome = rdap_lookup(ascii.ascii, base, false);
     if (outcome.use_port43) return std::nullopt;
     return outcome.status;
 }
 
 } // namespace
 
-std::optional<int> follow_iana(std::string& designator, const object_description& object, bool rdap_tried) {
-    std::optional<iana_question> q = iana_question_for(object, designator);
+std::optional<int> follow_iana(std::string& designator, const ObjectDescription& object, bool rdap_tried) {
+    std::optional<IanaQuestion> q = iana_question_for(object, designator);
     if (!q) return std::nullopt;
     if (!q->error.empty()) return cannot_convert(q->tld, q->error);
 
-    iana_answer a = answer_for(*q);
-    if (a.verdict == iana_verdict::server) {
+    IanaAnswer a = answer_for(*q);
+    if (a.verdict == IanaVerdict::server) {
         designator = a.server;
-    } else if (a.verdict == iana_verdict::no_server) {
+    } else if (a.verdict == IanaVerdict::no_server) {
         if (!rdap_tried) {
             if (std::optional<int> status = rdap_instead(*q, std::string(object.text))) return status;
         }

@@ -15,6 +15,6 @@ namespace whois {
 // the designator: then it names IANA's server, or still carries the message
 // to show. rdap_tried: the RDAP bootstrap was already asked and named no
 // service. Ends the run with status 2 when IANA cannot be asked.
-std::optional<int> follow_iana(std::string& designator, const object_description& object, bool rdap_tried);
+std::optional<int> follow_iana(std::string& designator, const ObjectDescription& object, bool rdap_tried);
 
 } // namespace whois

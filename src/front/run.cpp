@@ -72,7 +72,7 @@ int usage(int status) {
 }
 
 // What the options ask for, apart from the process-wide settings.
-struct run_options {
+struct RunOptions {
     std::optional<std::string> server;
     std::optional<std::string> port_text;
     bool no_object = false;
@@ -84,7 +84,7 @@ struct run_options {
 
 // Appends a pass-through option to the flags string. False when the letter
 // is not one.
-bool add_flag(run_options& opts, int ch) {
+bool add_flag(RunOptions& opts, int ch) {
     if (port::is_long_option(ch)) return false;
     char letter = static_cast<char>(ch);
     bool takes_arg = ripeflagsp.find(letter) != std::string_view::npos;
@@ -113,7 +113,7 @@ void warn_unknown_long_option(char* const* argv, int word) {
 
 // Scans the options. Returns the exit status when the run ends with them
 // (version, usage), nothing when the lookup goes on.
-std::optional<int> scan_options(int argc, char* const* argv, run_options& opts) {
+std::optional<int> scan_options(int argc, char* const* argv, RunOptions& opts) {
     for (;;) {
         int word = port::optind;
         int ch = port::getopt(argc, argv, optstring);
@@ -175,8 +175,7 @@ std::string join_operands(const std::vector<std::string>& words, std::size_t fir
 // The server named with -h; else the RIPE NCC's for an empty object (as
 // joined, before normalisation: "." is no empty object); else the
 // classifier's choice for the normalised object.
-std::string starting_designator(const run_options& opts, bool empty_object,
-                                const object_description& object) {
+std::string starting_designator(const RunOptions& opts, bool empty_object, const ObjectDescription& object) {
     if (opts.server) return *opts.server;
     if (empty_object) return std::string(servers::ripe);
     return std::string(choose_server(object));
@@ -201,7 +200,7 @@ bool make_ascii_object(std::string& object, bool trim) {
 
 // The options an RDAP lookup has no use for, as typed ("-i mnt-by -p 43"),
 // or "" when there are none.
-std::string options_rdap_ignores(const run_options& opts) {
+std::string options_rdap_ignores(const RunOptions& opts) {
     std::string unused = opts.flags;
     if (opts.port_text) unused += "-p " + *opts.port_text + " ";
     if (!unused.empty()) unused.pop_back();
@@ -219,7 +218,7 @@ int run(const std::vector<std::string>& args) {
     argv.push_back(nullptr);
     int argc = static_cast<int>(words.size());
 
-    run_options opts;
+    RunOptions opts;
     if (std::optional<int> status = scan_options(argc, argv.data(), opts)) return *status;
     if (port::optind >= argc && !opts.no_object) return usage(usage_error_status);
 
@@ -234,7 +233,7 @@ int run(const std::vector<std::string>& args) {
     if (!opts.server && !empty_object) object = normalize_domain(object);
     if (opts.idn && !make_ascii_object(object, !opts.server)) return idn_error_status;
     // Read once: the tables and the IANA step go by the same description.
-    const object_description described = describe_object(object);
+    const ObjectDescription described = describe_object(object);
     std::string designator = starting_designator(opts, empty_object, described);
 
     if (opts.rdap) {
@@ -242,7 +241,7 @@ int run(const std::vector<std::string>& args) {
         // ASCII form, as bootstrap keys are.
         std::string rdap_name = opts.server ? normalize_domain(object) : object;
         if (!make_ascii_object(rdap_name, true)) return idn_error_status;
-        rdap_outcome outcome =
+        RdapOutcome outcome =
             rdap_lookup(rdap_name, opts.server, opts.json_output, options_rdap_ignores(opts));
         if (!outcome.use_port43) return outcome.status;
     }

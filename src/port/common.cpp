@@ -20,7 +20,7 @@ bool err_lost = false;
 // A standard stream as show_terminals_through found it: on a terminal,
 // text goes out in the rule's form, and held waits for the next piece.
 struct Shown {
-    terminal_rule rule = nullptr; // none: the bytes themselves
+    TerminalRule rule = nullptr; // none: the bytes themselves
     std::string held;
 };
 Shown shown_out, shown_err;
@@ -124,7 +124,7 @@ void out_flush() {
     if (int e = flush_pending()) output_failed(e);
 }
 
-void show_terminals_through(terminal_rule rule) {
+void show_terminals_through(TerminalRule rule) {
     shown_out.rule = backend::is_terminal(1) ? rule : nullptr;
     shown_err.rule = backend::is_terminal(2) ? rule : nullptr;
 }

@@ -7,34 +7,34 @@
 
 namespace port {
 
-using clock = std::chrono::steady_clock;
+using Clock = std::chrono::steady_clock;
 
-connected connect_first(const std::vector<net_address>& addrs, std::uint16_t port,
+Connected connect_first(const std::vector<NetAddress>& addrs, std::uint16_t port,
                         std::chrono::milliseconds timeout, std::chrono::milliseconds stagger) {
-    const clock::time_point deadline = clock::now() + timeout;
+    const Clock::time_point deadline = Clock::now() + timeout;
     std::vector<Socket> pending; // attempts under way, oldest first
     std::size_t next = 0;        // the address to try next
     bool had_socket = false;
-    clock::time_point next_start = clock::now();
+    Clock::time_point next_start = Clock::now();
 
     for (;;) {
-        clock::time_point now = clock::now();
+        Clock::time_point now = Clock::now();
         if (now >= deadline && (next < addrs.size() || !pending.empty())) {
             backend::save_timed_out();
             return {Socket(), "connect"};
         }
         // The next attempt starts when none is under way or its turn has come.
         while (next < addrs.size() && (pending.empty() || now >= next_start)) {
-            const net_address& a = addrs[next++];
+            const NetAddress& a = addrs[next++];
             Socket s = sock_create(a.ipv6);
             if (!s.valid()) continue;
             had_socket = true;
-            backend::attempt r = backend::start_connect(s, a, port);
-            if (r == backend::attempt::connected) {
+            backend::Attempt r = backend::start_connect(s, a, port);
+            if (r == backend::Attempt::connected) {
                 backend::finish_connect(s.get(), timeout);
                 return {std::move(s), nullptr};
             }
-            if (r == backend::attempt::pending) {
+            if (r == backend::Attempt::pending) {
                 pending.push_back(std::move(s));
                 next_start = now + stagger;
                 break;
@@ -42,9 +42,9 @@ connected connect_first(const std::vector<net_address>& addrs, std::uint16_t por
         }
         if (pending.empty()) return {Socket(), had_socket ? "connect" : "socket"};
 
-        clock::time_point until = next < addrs.size() ? std::min(deadline, next_start) : deadline;
+        Clock::time_point until = next < addrs.size() ? std::min(deadline, next_start) : deadline;
         auto wait =
-            std::chrono::ceil<std::chrono::milliseconds>(std::max(until - now, clock::duration::zero()));
+            std::chrono::ceil<std::chrono::milliseconds>(std::max(until - now, Clock::duration::zero()));
         std::vector<sock_t> fds(pending.size());
         std::transform(pending.begin(), pending.end(), fds.begin(), [](const Socket& s) { return s.get(); });
         int done = backend::wait_connects(fds, wait);
@@ -55,7 +55,7 @@ connected connect_first(const std::vector<net_address>& addrs, std::uint16_t por
             backend::finish_connect(s.get(), timeout);
             return {std::move(s), nullptr};
         }
-        next_start = clock::now(); // a failed attempt hands over at once
+        next_start = Clock::now(); // a failed attempt hands over at once
     }
 }
 

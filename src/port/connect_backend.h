@@ -10,11 +10,11 @@
 
 namespace port::backend {
 
-enum class attempt { connected, pending, failed };
+enum class Attempt { connected, pending, failed };
 
 // Starts connecting s to the address without waiting; on failed the error
 // is saved for last_error_text().
-attempt start_connect(const Socket& s, const net_address& a, std::uint16_t port);
+Attempt start_connect(const Socket& s, const NetAddress& a, std::uint16_t port);
 
 // Waits up to timeout for one of the pending connects to finish, either
 // way. Returns its index, or -1 on time-out.

@@ -18,13 +18,13 @@ namespace {
 constexpr const char* unit_name = "win_funcs";
 const char* place = ""; // where the scan of the current word goes on
 
-struct long_option {
+struct LongOption {
     const char* word;
     int code;
 };
 
 // "--help" answers '?', as an unknown letter does; the run tells them apart.
-constexpr long_option long_options[] = {
+constexpr LongOption long_options[] = {
     {"--version", opt_version}, {"--verbose", opt_verbose}, {"--help", '?'},
     {"--rdap", opt_rdap},       {"--json", opt_json},       {"--idn", opt_idn},
 };
@@ -69,7 +69,7 @@ int getopt(int argc, char* const argv[], const char* optstring) {
                 const char* word = argv[optind];
                 ++optind;
                 place = "";
-                for (const long_option& o : long_options)
+                for (const LongOption& o : long_options)
                     if (std::strcmp(word, o.word) == 0) return o.code;
                 return -1; // "--" or an unknown long option ends the options
             }

@@ -31,15 +31,15 @@ struct Curl {
 // why says why, when that fails.
 std::optional<Curl> open_curl(std::string& why) {
     Curl api;
-    if (!take_functions(library::curl, why, named_function{"curl_global_init", api.global_init},
-                        named_function{"curl_easy_strerror", api.easy_strerror},
-                        named_function{"curl_easy_init", api.easy_init},
-                        named_function{"curl_easy_cleanup", api.easy_cleanup},
-                        named_function{"curl_easy_setopt", api.easy_setopt},
-                        named_function{"curl_easy_perform", api.easy_perform},
-                        named_function{"curl_easy_getinfo", api.easy_getinfo},
-                        named_function{"curl_slist_append", api.slist_append},
-                        named_function{"curl_slist_free_all", api.slist_free_all}))
+    if (!take_functions(Library::curl, why, NamedFunction{"curl_global_init", api.global_init},
+                        NamedFunction{"curl_easy_strerror", api.easy_strerror},
+                        NamedFunction{"curl_easy_init", api.easy_init},
+                        NamedFunction{"curl_easy_cleanup", api.easy_cleanup},
+                        NamedFunction{"curl_easy_setopt", api.easy_setopt},
+                        NamedFunction{"curl_easy_perform", api.easy_perform},
+                        NamedFunction{"curl_easy_getinfo", api.easy_getinfo},
+                        NamedFunction{"curl_slist_append", api.slist_append},
+                        NamedFunction{"curl_slist_free_all", api.slist_free_all}))
         return std::nullopt;
     if (CURLcode rc = api.global_init(CURL_GLOBAL_DEFAULT); rc != CURLE_OK) {
         why = api.easy_strerror(rc);

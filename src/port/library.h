@@ -11,11 +11,11 @@
 namespace port {
 
 // The libraries that a feature opens when a run first needs it.
-enum class library { curl, idn2 };
+enum class Library { curl, idn2 };
 
 // Opens the library for the rest of the run; nullptr, and error says why,
 // when it cannot be loaded.
-void* open_library(library lib, std::string& error);
+void* open_library(Library lib, std::string& error);
 
 // The address of the opened library's function of that name; nullptr, and
 // error says why, when it has none.
@@ -23,21 +23,21 @@ void* find_function(void* handle, const char* name, std::string& error);
 
 // What a run that cannot use the library is told: the feature that needs
 // it, the library and the system's reason ("RDAP needs libcurl (...): ...").
-std::string library_missing(library lib, const std::string& why);
+std::string library_missing(Library lib, const std::string& why);
 
 // One function to take from a library: its name and the pointer to set.
 template <typename F>
-struct named_function {
+struct NamedFunction {
     const char* name;
     F& f;
 };
 template <typename F>
-named_function(const char*, F&) -> named_function<F>;
+NamedFunction(const char*, F&) -> NamedFunction<F>;
 
 // Opens the library and sets every pointer to its function; false, and
 // error says which library is missing or what it lacks, when one fails.
 template <typename... F>
-bool take_functions(library lib, std::string& error, named_function<F>... functions) {
+bool take_functions(Library lib, std::string& error, NamedFunction<F>... functions) {
     std::string why;
     void* handle = open_library(lib, why);
     auto take = [&](auto& fn) {

@@ -10,26 +10,26 @@ namespace {
 
 // Each library: what needs it, its name, the file it is opened from and
 // where a user gets it ("" when the system has no one package for it).
-struct library_row {
-    library id;
+struct LibraryRow {
+    Library id;
     const char* needed_by;
     const char* name;
     const char* file;
     const char* package;
 };
 
-constexpr library_row libraries[] = {
+constexpr LibraryRow libraries[] = {
 #ifdef __APPLE__
-    {library::curl, "RDAP", "libcurl", "libcurl.4.dylib", ""},
-    {library::idn2, "IDN", "libidn2", "libidn2.0.dylib", ""},
+    {Library::curl, "RDAP", "libcurl", "libcurl.4.dylib", ""},
+    {Library::idn2, "IDN", "libidn2", "libidn2.0.dylib", ""},
 #else
-    {library::curl, "RDAP", "libcurl", "libcurl.so.4", "libcurl4"},
-    {library::idn2, "IDN", "libidn2", "libidn2.so.0", ""},
+    {Library::curl, "RDAP", "libcurl", "libcurl.so.4", "libcurl4"},
+    {Library::idn2, "IDN", "libidn2", "libidn2.so.0", ""},
 #endif
 };
 
-const library_row& row_of(library lib) {
-    for (const library_row& r : libraries)
+const LibraryRow& row_of(Library lib) {
+    for (const LibraryRow& r : libraries)
         if (r.id == lib) return r;
     return libraries[0]; // every library has its row
 }
@@ -41,7 +41,7 @@ std::string dl_error(const char* fallback) {
 
 } // namespace
 
-void* open_library(library lib, std::string& error) {
+void* open_library(Library lib, std::string& error) {
     void* handle = dlopen(row_of(lib).file, RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) error = dl_error("cannot be opened");
     return handle;
@@ -53,8 +53,8 @@ void* find_function(void* handle, const char* name, std::string& error) {
     return p;
 }
 
-std::string library_missing(library lib, const std::string& why) {
-    const library_row& r = row_of(lib);
+std::string library_missing(Library lib, const std::string& why) {
+    const LibraryRow& r = row_of(lib);
     std::string where = *r.package != '\0' ? std::string(", in the package ") + r.package : std::string();
     return std::string(r.needed_by) + " needs " + r.name + " (" + r.file + where + "): " + why;
 }

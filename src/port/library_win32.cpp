@@ -13,17 +13,17 @@ namespace port {
 namespace {
 
 // A function that is linked in, by the name a loader would look it up by.
-struct linked_function {
+struct LinkedFunction {
     const char* name;
     void* address;
 };
 
 // Each library: what needs it, its name and its functions (none: not here).
-struct library_row {
-    library id;
+struct LibraryRow {
+    Library id;
     const char* needed_by;
     const char* name;
-    std::span<const linked_function> functions;
+    std::span<const LinkedFunction> functions;
 };
 
 template <typename F>
@@ -31,44 +31,44 @@ void* address_of(F* f) {
     return reinterpret_cast<void*>(f);
 }
 
-const linked_function idn2_functions[] = {
+const LinkedFunction idn2_functions[] = {
     {"idn2_to_ascii_8z", address_of(&idn2_to_ascii_8z)},
     {"idn2_to_unicode_8z8z", address_of(&idn2_to_unicode_8z8z)},
     {"idn2_strerror", address_of(&idn2_strerror)},
     {"idn2_free", address_of(&idn2_free)},
 };
 
-const library_row libraries[] = {
-    {library::curl, "RDAP", "libcurl", {}},
-    {library::idn2, "IDN", "libidn2", idn2_functions},
+const LibraryRow libraries[] = {
+    {Library::curl, "RDAP", "libcurl", {}},
+    {Library::idn2, "IDN", "libidn2", idn2_functions},
 };
 
-const library_row& row_of(library lib) {
-    for (const library_row& r : libraries)
+const LibraryRow& row_of(Library lib) {
+    for (const LibraryRow& r : libraries)
         if (r.id == lib) return r;
     return libraries[0]; // every library has its row
 }
 
 } // namespace
 
-void* open_library(library lib, std::string& error) {
-    const library_row& r = row_of(lib);
+void* open_library(Library lib, std::string& error) {
+    const LibraryRow& r = row_of(lib);
     if (r.functions.empty()) {
         error = "not part of this build";
         return nullptr;
     }
-    return const_cast<library_row*>(&r);
+    return const_cast<LibraryRow*>(&r);
 }
 
 void* find_function(void* handle, const char* name, std::string& error) {
-    for (const linked_function& f : static_cast<const library_row*>(handle)->functions)
+    for (const LinkedFunction& f : static_cast<const LibraryRow*>(handle)->functions)
         if (std::strcmp(f.name, name) == 0) return f.address;
     error = name;
     return nullptr;
 }
 
-std::string library_missing(library lib, const std::string& why) {
-    const library_row& r = row_of(lib);
+std::string library_missing(Library lib, const std::string& why) {
+    const LibraryRow& r = row_of(lib);
     return std::string(r.needed_by) + " needs " + r.name + " (linked in): " + why;
 }
 

@@ -77,13 +77,13 @@ void err_write(std::string_view text);
 // What a terminal is given instead of text: the rule appends to out the
 // shown form of text. held keeps an end of text that the next piece decides
 // and is put before it; at_end decides it as it stands.
-using terminal_rule = void (*)(std::string_view text, std::string& held, bool at_end, std::string& out);
+using TerminalRule = void (*)(std::string_view text, std::string& held, bool at_end, std::string& out);
 
 // From now on, whatever goes to standard output or error while that stream
 // is a terminal or a console is written in the rule's form; a file or a
 // pipe still gets the bytes themselves. Each stream is tested once, here,
 // so redirected output pays nothing per write.
-void show_terminals_through(terminal_rule rule);
+void show_terminals_through(TerminalRule rule);
 
 // Ends the process with the given status after flushing standard output
 // (a failed flush ends it with status 2 as above; so does a status of 0
@@ -126,7 +126,7 @@ private:
 std::string last_error_text();
 
 // One address of a server, without the port.
-struct net_address {
+struct NetAddress {
     bool ipv6 = false;
     std::array<std::uint8_t, 16> bytes{}; // network byte order; IPv4 uses the first 4
     std::uint32_t scope_id = 0;           // zone of an IPv6 link-local address
@@ -134,7 +134,7 @@ struct net_address {
 
 // Every address of a host name or IPv4/IPv6 literal: the IPv4 ones in the
 // resolver's order, then the IPv6 ones. Empty when the host has none.
-std::vector<net_address> resolve_host(const std::string& host);
+std::vector<NetAddress> resolve_host(const std::string& host);
 
 // Port of a TCP service name (host byte order), or nothing.
 std::optional<std::uint16_t> tcp_service_port(const std::string& name);
@@ -146,7 +146,7 @@ Socket sock_create(bool ipv6 = false);
 // The socket of the first address that accepts, or not valid() when none
 // did; failed_call then names the call that failed ("socket" when no socket
 // could be had at all, else "connect"; see last_error_text()).
-struct connected {
+struct Connected {
     Socket socket;
     const char* failed_call = nullptr;
 };
@@ -156,7 +156,7 @@ struct connected {
 // after the stagger does not hold up the next: that one starts beside it,
 // and whichever connects first is kept. A failed attempt hands over at
 // once.
-connected connect_first(const std::vector<net_address>& addrs, std::uint16_t port,
+Connected connect_first(const std::vector<NetAddress>& addrs, std::uint16_t port,
                         std::chrono::milliseconds timeout, std::chrono::milliseconds stagger);
 
 // Sends the whole buffer, however many send calls it takes. Returns the

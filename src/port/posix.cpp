@@ -124,16 +124,16 @@ Socket sock_create(bool ipv6) {
     return Socket(fd);
 }
 
-backend::attempt backend::start_connect(const Socket& s, const net_address& a, std::uint16_t port) {
+backend::Attempt backend::start_connect(const Socket& s, const NetAddress& a, std::uint16_t port) {
     int fd = static_cast<int>(s.get());
     sockaddr_storage ss;
     socklen_t len = to_sockaddr(a, port, ss);
     // Connect without blocking so that the attempt can be given up.
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&ss), len) == 0) return attempt::connected;
-    if (errno == EINPROGRESS) return attempt::pending;
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&ss), len) == 0) return Attempt::connected;
+    if (errno == EINPROGRESS) return Attempt::pending;
     save_error();
-    return attempt::failed;
+    return Attempt::failed;
 }
 
 int backend::wait_connects(const std::vector<sock_t>& fds, std::chrono::milliseconds timeout) {

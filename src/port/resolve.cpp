@@ -13,13 +13,13 @@
 
 namespace port {
 
-std::vector<net_address> resolve_host(const std::string& host) {
+std::vector<NetAddress> resolve_host(const std::string& host) {
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* res = nullptr;
     if (::getaddrinfo(host.c_str(), nullptr, &hints, &res) != 0) return {};
-    std::vector<net_address> addrs = addresses_of(res);
+    std::vector<NetAddress> addrs = addresses_of(res);
     ::freeaddrinfo(res);
     return addrs;
 }

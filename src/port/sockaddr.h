@@ -1,4 +1,4 @@
-// Socket addresses to and from net_address, the same for both backends.
+// Socket addresses to and from NetAddress, the same for both backends.
 // Include after the platform's socket headers (<netdb.h> or <ws2tcpip.h>).
 #pragma once
 
@@ -11,10 +11,10 @@ namespace port {
 
 // The addresses of a getaddrinfo() answer: IPv4 first, then IPv6, each in
 // the resolver's order.
-inline std::vector<net_address> addresses_of(const addrinfo* res) {
-    std::vector<net_address> v4, v6;
+inline std::vector<NetAddress> addresses_of(const addrinfo* res) {
+    std::vector<NetAddress> v4, v6;
     for (const addrinfo* ai = res; ai != nullptr; ai = ai->ai_next) {
-        net_address a;
+        NetAddress a;
         if (ai->ai_family == AF_INET) {
             const auto* sin = reinterpret_cast<const sockaddr_in*>(ai->ai_addr);
             std::memcpy(a.bytes.data(), &sin->sin_addr, 4);
@@ -32,7 +32,7 @@ inline std::vector<net_address> addresses_of(const addrinfo* res) {
 }
 
 // Fills ss with the address and port; returns its length.
-inline socklen_t to_sockaddr(const net_address& a, std::uint16_t port, sockaddr_storage& ss) {
+inline socklen_t to_sockaddr(const NetAddress& a, std::uint16_t port, sockaddr_storage& ss) {
     ss = {};
     if (a.ipv6) {
         auto* sin6 = reinterpret_cast<sockaddr_in6*>(&ss);

@@ -14,7 +14,7 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // A URL reference split as RFC 3986 appendix B does it; absent parts are
 // not the same as empty ones.
-struct url_parts {
+struct UrlParts {
     std::string scheme;
     std::optional<std::string_view> authority;
     std::string_view path;
@@ -33,8 +33,8 @@ std::size_t scheme_length(std::string_view url) {
     return 0;
 }
 
-url_parts split_url(std::string_view u) {
-    url_parts p;
+UrlParts split_url(std::string_view u) {
+    UrlParts p;
     std::size_t scheme = scheme_length(u);
     for (char c : u.substr(0, scheme == 0 ? 0 : scheme - 1))
         p.scheme += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
@@ -81,14 +81,14 @@ std::string remove_dot_segments(std::string_view in) {
 }
 
 // RFC 3986 section 5.2.3: a relative path joined to the base's directory.
-std::string merge_paths(const url_parts& base, std::string_view path) {
+std::string merge_paths(const UrlParts& base, std::string_view path) {
     if (base.authority && base.path.empty()) return "/" + std::string(path);
     std::size_t slash = base.path.rfind('/');
     std::string merged(slash == std::string_view::npos ? std::string_view() : base.path.substr(0, slash + 1));
     return merged + std::string(path);
 }
 
-std::string join_parts(const url_parts& t, const std::string& path) {
+std::string join_parts(const UrlParts& t, const std::string& path) {
     std::string url = t.scheme.empty() ? std::string() : t.scheme + ":";
     if (t.authority) url += "//" + std::string(*t.authority);
     url += path;
@@ -102,15 +102,15 @@ std::string join_parts(const url_parts& t, const std::string& path) {
 std::string url_scheme(std::string_view url) { return split_url(url).scheme; }
 
 bool is_http_url(std::string_view url) {
-    url_parts p = split_url(url);
+    UrlParts p = split_url(url);
     return (p.scheme == "http" || p.scheme == "https") && p.authority.has_value();
 }
 
 std::string resolve_url(std::string_view base_text, std::string_view reference) {
-    url_parts r = split_url(reference);
+    UrlParts r = split_url(reference);
     if (!r.scheme.empty()) return join_parts(r, remove_dot_segments(r.path));
-    url_parts base = split_url(base_text);
-    url_parts t = r;
+    UrlParts base = split_url(base_text);
+    UrlParts t = r;
     t.scheme = base.scheme;
     std::string path;
     if (r.authority) {

@@ -178,17 +178,17 @@ Socket sock_create(bool ipv6) {
     return Socket(static_cast<sock_t>(fd));
 }
 
-backend::attempt backend::start_connect(const Socket& s, const net_address& a, std::uint16_t port) {
+backend::Attempt backend::start_connect(const Socket& s, const NetAddress& a, std::uint16_t port) {
     SOCKET fd = as_socket(s.get());
     sockaddr_storage ss;
     socklen_t len = to_sockaddr(a, port, ss);
     // Connect without blocking so that the attempt can be given up.
     u_long nonblocking = 1;
     ::ioctlsocket(fd, FIONBIO, &nonblocking);
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&ss), len) == 0) return attempt::connected;
-    if (WSAGetLastError() == WSAEWOULDBLOCK) return attempt::pending;
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&ss), len) == 0) return Attempt::connected;
+    if (WSAGetLastError() == WSAEWOULDBLOCK) return Attempt::pending;
     save_error();
-    return attempt::failed;
+    return Attempt::failed;
 }
 
 int backend::wait_connects(const std::vector<sock_t>& fds, std::chrono::milliseconds timeout) {

@@ -13,8 +13,8 @@ constexpr std::chrono::milliseconds attempt_stagger{250};
 
 } // namespace
 
-host_port split_server_port(std::string_view d) {
-    host_port r;
+HostPort split_server_port(std::string_view d) {
+    HostPort r;
     std::string_view host = d;
     std::size_t close = d.find(']');
     if (!d.empty() && d.front() == '[' && close != std::string_view::npos) {
@@ -41,7 +41,7 @@ port::Socket open_connection(const std::string& host, const std::optional<std::s
     // literal in brackets.
     std::string name = host;
     if (name.size() > 2 && name.front() == '[' && name.back() == ']') name = name.substr(1, name.size() - 2);
-    std::vector<port::net_address> addrs = port::resolve_host(name);
+    std::vector<port::NetAddress> addrs = port::resolve_host(name);
     if (addrs.empty()) err_quit("Host " + host + " not found.");
 
     std::uint16_t port = 43;
@@ -54,19 +54,19 @@ port::Socket open_connection(const std::string& host, const std::optional<std::s
         }
     }
 
-    port::connected c = port::connect_first(addrs, port, timeout, attempt_stagger);
+    port::Connected c = port::connect_first(addrs, port, timeout, attempt_stagger);
     if (!c.socket.valid()) err_sys(c.failed_call);
     return std::move(c.socket);
 }
 
 port::Socket try_connect(const std::string& host, std::uint16_t port, std::chrono::milliseconds timeout,
                          std::string& error) {
-    std::vector<port::net_address> addrs = port::resolve_host(host);
+    std::vector<port::NetAddress> addrs = port::resolve_host(host);
     if (addrs.empty()) {
         error = "host not found";
         return {};
     }
-    port::connected c = port::connect_first(addrs, port, timeout, attempt_stagger);
+    port::Connected c = port::connect_first(addrs, port, timeout, attempt_stagger);
     if (!c.socket.valid()) error = std::string(c.failed_call) + ": " + port::last_error_text();
     return std::move(c.socket);
 }

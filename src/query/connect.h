@@ -12,13 +12,13 @@
 
 namespace whois {
 
-struct host_port {
+struct HostPort {
     std::string host;                // lower-cased, without IPv6 brackets
     std::optional<std::string> port; // absent when the designator has none
 };
 
 // Splits host[:port] or [IPv6][:port].
-host_port split_server_port(std::string_view designator);
+HostPort split_server_port(std::string_view designator);
 
 // Resolves the host (a name, an IPv4 address or an IPv6 address, bare or in
 // brackets), connects to the first of its addresses that accepts and

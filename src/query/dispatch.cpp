@@ -76,12 +76,12 @@ void message_line(std::string_view text) {
 // The codes that end the lookup with a message. The codes whose designator
 // carries text of its own (designator_carries_text) show it after the fixed
 // line, if any.
-struct code_message {
+struct CodeMessage {
     unsigned char code;
     std::string_view text;
 };
 
-constexpr code_message code_messages[] = {
+constexpr CodeMessage code_messages[] = {
     {DESIG_WEB_ONLY, "This TLD has no whois server, but you can access the whois database at"},
     {DESIG_MESSAGE, ""},
     {DESIG_NO_SERVER, "This TLD has no whois server."},
@@ -92,7 +92,7 @@ constexpr code_message code_messages[] = {
 // Shows the message of the designator's code. False when the code has none.
 bool show_code_message(std::string_view designator) {
     unsigned char code = designator_code(designator);
-    for (const code_message& m : code_messages) {
+    for (const CodeMessage& m : code_messages) {
         if (m.code != code) continue;
         if (!m.text.empty()) message_line(m.text);
         if (designator_carries_text(code)) message_line(designator.substr(1));
@@ -106,7 +106,7 @@ bool show_code_message(std::string_view designator) {
 // lower-cased.
 std::string hop_server(const std::string& designator, std::optional<std::string>& port) {
     if (port || !is_host_designator(designator)) return designator;
-    host_port hp = split_server_port(designator);
+    HostPort hp = split_server_port(designator);
     port = std::move(hp.port);
     return std::move(hp.host);
 }
@@ -155,7 +155,7 @@ int handle_query(std::string_view designator, const std::optional<std::string>& 
                  std::string object, std::string_view flags) {
     std::string current(designator);
     std::optional<std::string> port = given_port;
-    referral_chain referrals;
+    ReferralChain referrals;
 
     for (;;) {
         std::string server = hop_server(current, port);

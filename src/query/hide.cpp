@@ -8,7 +8,7 @@ namespace whois {
 
 // Read from the top; the first start marker that begins a line wins. No
 // start marker is a prefix of another, so the order only matters for speed.
-constexpr hide_row hide_rows[] = {
+constexpr HideRow hide_rows[] = {
     {"NOTICE AND TERMS OF USE: You", ""},
     {"TERMS OF USE: You are not", ""},
     {"NOTICE: Access to .ORG WHOIS", ""},
@@ -43,21 +43,21 @@ constexpr hide_row hide_rows[] = {
     {"NOTICE: Access to the domains information", ""},
     {"%% puntCAT Whois Server", "%% any time."},
 };
-constinit const std::span<const hide_row> hide_strings{hide_rows};
+constinit const std::span<const HideRow> hide_strings{hide_rows};
 
 namespace {
 
 static_assert(std::size(hide_rows) <= 64, "a row's bit must fit in a slot");
 static_assert(std::all_of(std::begin(hide_rows), std::end(hide_rows),
-                          [](const hide_row& r) { return r.start.size() >= hide_key_bytes; }),
+                          [](const HideRow& r) { return r.start.size() >= hide_key_bytes; }),
               "every start marker has a whole key");
 
 // The slots for one multiplier; nothing when two keys would share a slot.
-constexpr std::optional<hide_key_slots> slots_for(std::uint64_t multiplier) {
-    hide_key_slots slots{};
+constexpr std::optional<HideKeySlots> slots_for(std::uint64_t multiplier) {
+    HideKeySlots slots{};
     for (std::size_t r = 0; r < std::size(hide_rows); ++r) {
         std::uint64_t key = hide_key(hide_rows[r].start);
-        hide_key_slot& s = slots[hide_slot_of(key, multiplier)];
+        HideKeySlot& s = slots[hide_slot_of(key, multiplier)];
         if (s.rows != 0 && s.key != key) return std::nullopt;
         s.key = key;
         s.rows |= std::uint64_t{1} << r;
@@ -105,7 +105,7 @@ bool is_empty_line(std::string_view line) {
 } // namespace
 
 constinit const std::uint64_t hide_slot_multiplier = multiplier;
-constinit const hide_key_slots hide_slots = *slots_for(multiplier);
+constinit const HideKeySlots hide_slots = *slots_for(multiplier);
 
 int hide_step(int& hide_state, std::string_view line) {
     if (hide_state == HIDE_WATCHING) {

@@ -12,25 +12,25 @@ namespace whois {
 
 // One disclaimer: the line that opens it and the line that closes it. An
 // empty end marker means the disclaimer ends at the first empty line.
-struct hide_row {
+struct HideRow {
     std::string_view start;
     std::string_view end;
 };
 
-extern const std::span<const hide_row> hide_strings;
+extern const std::span<const HideRow> hide_strings;
 
 // The index of the start markers: a line's first eight bytes as one number
 // (its key), hashed to a slot that holds the rows whose start marker begins
 // with those eight bytes, bit r for row r. One multiply and one load rule
 // out nearly every line.
-struct hide_key_slot {
+struct HideKeySlot {
     std::uint64_t key = 0;
     std::uint64_t rows = 0;
 };
 inline constexpr std::size_t hide_key_bytes = 8;
 inline constexpr std::size_t hide_slot_bits = 7;
-using hide_key_slots = std::array<hide_key_slot, std::size_t{1} << hide_slot_bits>;
-extern const hide_key_slots hide_slots;
+using HideKeySlots = std::array<HideKeySlot, std::size_t{1} << hide_slot_bits>;
+extern const HideKeySlots hide_slots;
 extern const std::uint64_t hide_slot_multiplier;
 
 // A text's first eight bytes as one number, the same on every byte order.
@@ -50,7 +50,7 @@ constexpr std::size_t hide_slot_of(std::uint64_t key, std::uint64_t multiplier) 
 inline std::uint64_t hide_candidates(std::string_view line) {
     if (line.size() < hide_key_bytes) return 0;
     std::uint64_t key = hide_key(line);
-    const hide_key_slot& slot = hide_slots[hide_slot_of(key, hide_slot_multiplier)];
+    const HideKeySlot& slot = hide_slots[hide_slot_of(key, hide_slot_multiplier)];
     return slot.key == key ? slot.rows : 0;
 }
 

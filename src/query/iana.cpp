@@ -10,9 +10,9 @@
 
 namespace whois {
 
-void iana_record_reader::line(std::string_view text) {
+void IanaRecordReader::line(std::string_view text) {
     if (text.starts_with("% This query returned 0 objects")) no_objects_ = true;
-    const server_line_form* form = server_line_form_of(form_family::iana_record, text);
+    const ServerLineForm* form = server_line_form_of(FormFamily::iana_record, text);
     if (form == nullptr) return;
     // The first refer line counts; of the whois lines, the first that
     // names a host.
@@ -25,17 +25,17 @@ void iana_record_reader::line(std::string_view text) {
     }
 }
 
-iana_answer iana_record_reader::answer() const {
+IanaAnswer IanaRecordReader::answer() const {
     for (const std::optional<std::string>& named : {refer_, whois_}) {
-        if (named && !named->empty()) return {iana_verdict::server, *named};
+        if (named && !named->empty()) return {IanaVerdict::server, *named};
     }
-    if (no_objects_ || !whois_line_) return {iana_verdict::unknown, {}};
-    return {iana_verdict::no_server, {}};
+    if (no_objects_ || !whois_line_) return {IanaVerdict::unknown, {}};
+    return {IanaVerdict::no_server, {}};
 }
 
-std::optional<iana_answer> ask_iana(std::string_view query, std::string& error,
-                                    std::chrono::milliseconds connect_timeout,
-                                    std::chrono::milliseconds idle) {
+std::optional<IanaAnswer> ask_iana(std::string_view query, std::string& error,
+                                   std::chrono::milliseconds connect_timeout,
+                                   std::chrono::milliseconds idle) {
     port::Socket s = try_connect(std::string(servers::iana), 43, connect_timeout, error);
     if (!s.valid()) return std::nullopt;
     std::string line_out(query);
@@ -45,7 +45,7 @@ std::optional<iana_answer> ask_iana(std::string_view query, std::string& error,
         return std::nullopt;
     }
 
-    iana_record_reader record;
+    IanaRecordReader record;
     port::LineReader reader(s, idle);
     char line[line_buffer_size];
     std::size_t total = 0;

@@ -13,24 +13,24 @@
 namespace whois {
 
 // What IANA's record says about an object.
-enum class iana_verdict {
+enum class IanaVerdict {
     server,    // a registry's port-43 server: refer, or a non-empty whois line
     no_server, // a record with an empty whois line: the registry has no port-43 service
     unknown,   // "0 objects", or a record that names no server at all (unassigned, reserved)
 };
 
-struct iana_answer {
-    iana_verdict verdict = iana_verdict::unknown;
-    std::string server; // the host name, for iana_verdict::server
+struct IanaAnswer {
+    IanaVerdict verdict = IanaVerdict::unknown;
+    std::string server; // the host name, for IanaVerdict::server
 };
 
 // Reads IANA's record one line at a time, as received (CR LF or LF).
-class iana_record_reader {
+class IanaRecordReader {
 public:
     // Takes one line of the answer.
     void line(std::string_view text);
     // What the lines so far say.
-    iana_answer answer() const;
+    IanaAnswer answer() const;
 
 private:
     std::optional<std::string> refer_; // the first refer line's host
@@ -46,8 +46,8 @@ inline constexpr std::size_t iana_max_answer = std::size_t{1} << 20;
 // Asks IANA's server (port 43) about the query text and reads its record.
 // Nothing, and error says why, when the server cannot be reached or its
 // answer cannot be read whole. Nothing of the answer is shown.
-std::optional<iana_answer> ask_iana(std::string_view query, std::string& error,
-                                    std::chrono::milliseconds connect_timeout = limits::connect_timeout,
-                                    std::chrono::milliseconds idle = limits::idle_timeout);
+std::optional<IanaAnswer> ask_iana(std::string_view query, std::string& error,
+                                   std::chrono::milliseconds connect_timeout = limits::connect_timeout,
+                                   std::chrono::milliseconds idle = limits::idle_timeout);
 
 } // namespace whois

@@ -23,44 +23,44 @@ std::optional<std::filesystem::path> entry_path(std::string_view tld) {
 
 } // namespace
 
-std::string iana_entry_text(const iana_answer& answer) {
+std::string iana_entry_text(const IanaAnswer& answer) {
     switch (answer.verdict) {
-    case iana_verdict::server:
+    case IanaVerdict::server:
         return std::string(server_word) + answer.server + "\n";
-    case iana_verdict::no_server:
+    case IanaVerdict::no_server:
         return std::string(no_server_word) + "\n";
-    case iana_verdict::unknown:
+    case IanaVerdict::unknown:
         break;
     }
     return std::string(unknown_word) + "\n";
 }
 
-std::optional<iana_answer> parse_iana_entry(std::string_view text) {
+std::optional<IanaAnswer> parse_iana_entry(std::string_view text) {
     if (text.empty() || text.back() != '\n') return std::nullopt;
     text.remove_suffix(1);
-    if (text == no_server_word) return iana_answer{iana_verdict::no_server, {}};
-    if (text == unknown_word) return iana_answer{iana_verdict::unknown, {}};
+    if (text == no_server_word) return IanaAnswer{IanaVerdict::no_server, {}};
+    if (text == unknown_word) return IanaAnswer{IanaVerdict::unknown, {}};
     if (!text.starts_with(server_word)) return std::nullopt;
     // Read back as a server line is: a planted entry names no odd host.
     std::string_view host = text.substr(server_word.size());
     std::optional<std::string> checked = registrar_host(host);
     if (!checked || *checked != host) return std::nullopt;
-    return iana_answer{iana_verdict::server, std::move(*checked)};
+    return IanaAnswer{IanaVerdict::server, std::move(*checked)};
 }
 
-std::optional<cached_iana_answer> iana_cache_read(std::string_view tld, std::int64_t now) {
+std::optional<CachedIanaAnswer> iana_cache_read(std::string_view tld, std::int64_t now) {
     std::optional<std::filesystem::path> path = entry_path(tld);
     if (!path) return std::nullopt;
     std::optional<CacheEntry> entry = cache_read(*path);
     if (!entry) return std::nullopt;
-    std::optional<iana_answer> answer = parse_iana_entry(entry->body);
+    std::optional<IanaAnswer> answer = parse_iana_entry(entry->body);
     if (!answer) return std::nullopt;
     // Fresh for at most a day from now, whatever the clock did meanwhile.
     bool fresh = entry->fresh(now) && entry->expires <= now + cache_max_seconds;
-    return cached_iana_answer{std::move(*answer), fresh};
+    return CachedIanaAnswer{std::move(*answer), fresh};
 }
 
-void iana_cache_write(std::string_view tld, const iana_answer& answer, std::int64_t now) {
+void iana_cache_write(std::string_view tld, const IanaAnswer& answer, std::int64_t now) {
     if (std::optional<std::filesystem::path> path = entry_path(tld))
         cache_write(*path, iana_entry_text(answer), now + cache_max_seconds);
 }

@@ -12,22 +12,22 @@
 namespace whois {
 
 // An answer as the cache keeps it, and whether it is still fresh.
-struct cached_iana_answer {
-    iana_answer answer;
+struct CachedIanaAnswer {
+    IanaAnswer answer;
     bool fresh = false;
 };
 
 // The answer kept for the TLD (lower-case ASCII), fresh or stale, or
 // nothing when none is kept or the entry is not one this program wrote.
-std::optional<cached_iana_answer> iana_cache_read(std::string_view tld, std::int64_t now);
+std::optional<CachedIanaAnswer> iana_cache_read(std::string_view tld, std::int64_t now);
 
 // Keeps the answer for the TLD for a day; a cache that cannot be written
 // only costs a question next time.
-void iana_cache_write(std::string_view tld, const iana_answer& answer, std::int64_t now);
+void iana_cache_write(std::string_view tld, const IanaAnswer& answer, std::int64_t now);
 
 // The text of a cache entry ("server HOST", "no-server", "unknown"), and
 // back; nothing for text that is no such entry.
-std::string iana_entry_text(const iana_answer& answer);
-std::optional<iana_answer> parse_iana_entry(std::string_view text);
+std::string iana_entry_text(const IanaAnswer& answer);
+std::optional<IanaAnswer> parse_iana_entry(std::string_view text);
 
 } // namespace whois

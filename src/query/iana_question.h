@@ -10,7 +10,7 @@
 
 namespace whois {
 
-struct iana_question {
+struct IanaQuestion {
     std::string query; // sent to IANA: a top-level label, or the object as typed
     std::string tld;   // a domain's top-level label in ASCII and lower case; empty for numbers
     std::string error; // a top-level label that has no ASCII form: why (nothing is asked)
@@ -21,8 +21,8 @@ struct iana_question {
 // last label letters, or an A-label, in any script), "unknown AS number or
 // IP network" for an IPv4 or IPv6 address or network or an AS number.
 // Nothing for every other object and designator.
-std::optional<iana_question> iana_question_for(std::string_view object, std::string_view designator);
+std::optional<IanaQuestion> iana_question_for(std::string_view object, std::string_view designator);
 // The same for an object already described.
-std::optional<iana_question> iana_question_for(const object_description& object, std::string_view designator);
+std::optional<IanaQuestion> iana_question_for(const ObjectDescription& object, std::string_view designator);
 
 } // namespace whois

@@ -57,7 +57,7 @@ std::string status_text(const port::HttpResponse& r) {
 // The service a fetched bootstrap file names for the object ("" for none),
 // after the file is stored in the cache for as long as its headers allow.
 // Nothing when it cannot be had; problem then says why.
-std::optional<std::string> fetch_service(const std::string& url, const rdap_object& o,
+std::optional<std::string> fetch_service(const std::string& url, const RdapObject& o,
                                          const std::optional<std::filesystem::path>& path,
                                          std::string& problem) {
     verbose("Fetching the bootstrap file " + url + ".\n");
@@ -84,7 +84,7 @@ std::optional<std::string> fetch_service(const std::string& url, const rdap_obje
 // The service the bootstrap files name for the object ("" for none). The
 // file comes from the cache while it is fresh and whole, else from the
 // server; when the server cannot give it, a cached copy past its time does.
-std::string bootstrap_lookup(const rdap_object& o) {
+std::string bootstrap_lookup(const RdapObject& o) {
     std::string base =
         with_slash(port::get_env("WHOIS_RDAP_BOOTSTRAP").value_or(std::string(default_bootstrap)));
     std::string file(bootstrap_file(o.kind));
@@ -144,18 +144,18 @@ void read_links(const json& answer, std::vector<std::string>& self, std::string&
 // An answer whose tree would pass its memory budget ends the run.
 json parse_answer(const std::string& url, const std::string& body) {
     json answer;
-    answer_read read = read_answer(body, answer);
-    if (read == answer_read::not_json) {
+    AnswerRead read = read_answer(body, answer);
+    if (read == AnswerRead::not_json) {
         std::string quoted = json(body).dump(-1, ' ', false, json::error_handler_t::replace);
         json repaired = json::parse(quoted, nullptr, false);
         if (!repaired.is_discarded() && repaired.is_string() &&
             repaired.get_ref<const std::string&>() != body)
             read = read_answer(repaired.get_ref<const std::string&>(), answer);
     }
-    if (read == answer_read::too_big)
+    if (read == AnswerRead::too_big)
         err_quit_at(url, "the answer holds too many values to show (more than " +
                              std::to_string(answer_tree_budget >> 20) + " MiB once read)");
-    return read == answer_read::ok ? answer : json(json::value_t::discarded);
+    return read == AnswerRead::ok ? answer : json(json::value_t::discarded);
 }
 
 // The server's own words in an error answer (RFC 9083 section 6): " The
@@ -224,7 +224,7 @@ std::string next_answer(const json& answer, std::vector<std::string>& visited, c
 
 int show_answers(std::string url, std::string_view object, bool is_domain, bool json_output) {
     std::vector<std::string> visited;
-    referral_chain referrals;
+    ReferralChain referrals;
     bool hide = initial_hide_state != HIDE_OFF;
     for (int hop = 0;; ++hop) {
         verbose("Query URL: " + url + "\n\n");
@@ -252,8 +252,8 @@ int show_answers(std::string url, std::string_view object, bool is_domain, bool 
 }
 
 // The base URL the bootstrap names for an object already read.
-std::optional<std::string> service_for(const rdap_object& o) {
-    if (o.kind == rdap_kind::none) return std::nullopt;
+std::optional<std::string> service_for(const RdapObject& o) {
+    if (o.kind == RdapKind::none) return std::nullopt;
     std::string base = bootstrap_lookup(o);
     if (base.empty()) return std::nullopt;
     return base;
@@ -265,19 +265,19 @@ std::optional<std::string> rdap_service(std::string_view object) {
     return service_for(rdap_classify(object));
 }
 
-rdap_outcome rdap_lookup(std::string_view object, const std::optional<std::string>& server, bool json_output,
-                         std::string_view unused_options) {
+RdapOutcome rdap_lookup(std::string_view object, const std::optional<std::string>& server, bool json_output,
+                        std::string_view unused_options) {
     bool named_base = server && port::is_http_url(*server);
-    rdap_object o = rdap_classify(object);
+    RdapObject o = rdap_classify(object);
     std::string base;
     if (server && !named_base) {
         verbose("The server given is not an RDAP URL: using port 43.\n");
-        return rdap_outcome::port43();
+        return RdapOutcome::port43();
     }
-    if (o.kind == rdap_kind::none) {
+    if (o.kind == RdapKind::none) {
         if (named_base) err_quit("Cannot look up \"" + std::string(object) + "\" over RDAP.");
         verbose("No RDAP service is known for this object: using port 43.\n");
-        return rdap_outcome::port43();
+        return RdapOutcome::port43();
     }
     if (named_base) {
         base = with_slash(port::resolve_url(*server, ""));
@@ -285,7 +285,7 @@ rdap_outcome rdap_lookup(std::string_view object, const std::optional<std::strin
         std::optional<std::string> found = service_for(o);
         if (!found) {
             verbose("No RDAP service is known for this object: using port 43.\n");
-            return rdap_outcome::port43();
+            return RdapOutcome::port43();
         }
         base = std::move(*found);
     }
@@ -293,7 +293,7 @@ rdap_outcome rdap_lookup(std::string_view object, const std::optional<std::strin
     if (!unused_options.empty())
         port::err_write("Warning: RDAP lookups do not use these options: " + std::string(unused_options) +
                         "\n");
-    return rdap_outcome::ended(show_answers(base + o.path, object, o.kind == rdap_kind::domain, json_output));
+    return RdapOutcome::ended(show_answers(base + o.path, object, o.kind == RdapKind::domain, json_output));
 }
 
 } // namespace whois

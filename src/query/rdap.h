@@ -13,12 +13,12 @@ namespace whois {
 std::optional<std::string> rdap_service(std::string_view object);
 // What an RDAP lookup came to: the run's exit status, or a hand-over to
 // port 43 when no RDAP service is known for the object.
-struct rdap_outcome {
+struct RdapOutcome {
     bool use_port43 = false;
     int status = 0; // when !use_port43: 0 answered, 1 no such object
 
-    static rdap_outcome ended(int status) { return {false, status}; }
-    static rdap_outcome port43() { return {true, 0}; }
+    static RdapOutcome ended(int status) { return {false, status}; }
+    static RdapOutcome port43() { return {true, 0}; }
 };
 
 // Looks the object up over RDAP and shows the answers: the registry's and,
@@ -28,7 +28,7 @@ struct rdap_outcome {
 // known for the object. Other failures end the run with status 2.
 // unused_options (pass-through options and -p, as typed) are named in a
 // warning on standard error once the lookup goes over RDAP.
-rdap_outcome rdap_lookup(std::string_view object, const std::optional<std::string>& server, bool json_output,
-                         std::string_view unused_options = {});
+RdapOutcome rdap_lookup(std::string_view object, const std::optional<std::string>& server, bool json_output,
+                        std::string_view unused_options = {});
 
 } // namespace whois

@@ -66,9 +66,9 @@ std::string pick_url(const json& urls) {
 }
 
 // How well an entry matches: -1 not at all, larger is better.
-std::int64_t entry_score(const std::string& entry, const rdap_object& o) {
+std::int64_t entry_score(const std::string& entry, const RdapObject& o) {
     switch (o.kind) {
-    case rdap_kind::domain: {
+    case RdapKind::domain: {
         const std::string& name = o.key;
         if (entry.empty() || entry.size() > name.size()) return -1;
         std::size_t at = name.size() - entry.size();
@@ -76,24 +76,24 @@ std::int64_t entry_score(const std::string& entry, const rdap_object& o) {
         if (at != 0 && name[at - 1] != '.') return -1;
         return static_cast<std::int64_t>(entry.size());
     }
-    case rdap_kind::ipv4:
-    case rdap_kind::ipv6: {
+    case RdapKind::ipv4:
+    case RdapKind::ipv6: {
         std::array<std::uint8_t, 16> addr{};
         int len = 0;
-        if (!parse_range(entry, o.kind == rdap_kind::ipv6, addr, len)) return -1;
+        if (!parse_range(entry, o.kind == RdapKind::ipv6, addr, len)) return -1;
         if (len > o.prefix_len || !same_prefix(addr, o.ip, len)) return -1;
         return len;
     }
-    case rdap_kind::autnum: {
+    case RdapKind::autnum: {
         std::size_t dash = entry.find('-');
         auto low = parse_u32(entry.substr(0, dash));
         auto high = dash == std::string::npos ? low : parse_u32(entry.substr(dash + 1));
         if (!low || !high || o.asn < *low || o.asn > *high) return -1;
         return std::int64_t{0xffffffff} - (*high - *low); // the narrowest range
     }
-    case rdap_kind::entity:
+    case RdapKind::entity:
         return equal_ascii_folded(entry, o.key) ? 0 : -1;
-    case rdap_kind::none:
+    case RdapKind::none:
         break;
     }
     return -1;
@@ -108,63 +108,63 @@ bool equal_ascii_folded(std::string_view a, std::string_view b) {
     return true;
 }
 
-rdap_object rdap_classify(std::string_view object) { return rdap_classify(describe_object(object)); }
+RdapObject rdap_classify(std::string_view object) { return rdap_classify(describe_object(object)); }
 
-rdap_object rdap_classify(const object_description& d) {
-    rdap_object o;
+RdapObject rdap_classify(const ObjectDescription& d) {
+    RdapObject o;
     o.kind = d.kind;
     o.ip = d.address;
     o.prefix_len = d.prefix_len;
     o.asn = d.asn;
     switch (d.kind) {
-    case rdap_kind::autnum:
+    case RdapKind::autnum:
         o.path = "autnum/" + std::to_string(d.asn);
         break;
-    case rdap_kind::ipv4:
-    case rdap_kind::ipv6:
+    case RdapKind::ipv4:
+    case RdapKind::ipv6:
         o.path = "ip/" + std::string(d.text);
         break;
-    case rdap_kind::domain:
+    case RdapKind::domain:
         for (char c : d.text) o.key += ascii_lower(c);
         o.path = "domain/" + port::percent_encode_segment(o.key);
         break;
-    case rdap_kind::entity:
+    case RdapKind::entity:
         o.key = d.handle_tag;
         o.path = "entity/" + port::percent_encode_segment(d.text);
         break;
-    case rdap_kind::none:
+    case RdapKind::none:
         break;
     }
     return o;
 }
 
-std::string_view bootstrap_file(rdap_kind kind) {
+std::string_view bootstrap_file(RdapKind kind) {
     switch (kind) {
-    case rdap_kind::domain:
+    case RdapKind::domain:
         return "dns.json";
-    case rdap_kind::ipv4:
+    case RdapKind::ipv4:
         return "ipv4.json";
-    case rdap_kind::ipv6:
+    case RdapKind::ipv6:
         return "ipv6.json";
-    case rdap_kind::autnum:
+    case RdapKind::autnum:
         return "asn.json";
-    case rdap_kind::entity:
+    case RdapKind::entity:
         return "object-tags.json";
-    case rdap_kind::none:
+    case RdapKind::none:
         break;
     }
     return {};
 }
 
-std::optional<std::string> bootstrap_service(std::string_view registry, const rdap_object& object) {
+std::optional<std::string> bootstrap_service(std::string_view registry, const RdapObject& object) {
     json doc;
-    if (read_answer(registry, doc) != answer_read::ok || !doc.is_object()) return std::nullopt;
+    if (read_answer(registry, doc) != AnswerRead::ok || !doc.is_object()) return std::nullopt;
     auto services = doc.find("services");
     if (services == doc.end() || !services->is_array()) return std::nullopt;
-    if (object.kind == rdap_kind::entity && object.key.empty()) return std::string();
+    if (object.kind == RdapKind::entity && object.key.empty()) return std::string();
 
     // object-tags.json puts the registrant's contacts first.
-    std::size_t keys_at = object.kind == rdap_kind::entity ? 1 : 0;
+    std::size_t keys_at = object.kind == RdapKind::entity ? 1 : 0;
     std::int64_t best = -1;
     std::string chosen;
     for (const auto& service : *services) {

@@ -12,10 +12,10 @@
 namespace whois {
 
 // RDAP names objects by their strict kind.
-using rdap_kind = object_kind;
+using RdapKind = ObjectKind;
 
-struct rdap_object {
-    rdap_kind kind = rdap_kind::none;
+struct RdapObject {
+    RdapKind kind = RdapKind::none;
     std::string path;                  // below the base URL: "domain/example.com"
     std::string key;                   // domain in lower case, or an entity's tag
     std::array<std::uint8_t, 16> ip{}; // address, IPv4 in the first four bytes
@@ -25,17 +25,17 @@ struct rdap_object {
 
 // What kind of object the text is, and how RDAP names it. Domains are
 // expected in their ASCII form.
-rdap_object rdap_classify(std::string_view object);
+RdapObject rdap_classify(std::string_view object);
 // The same for an object already described.
-rdap_object rdap_classify(const object_description& d);
+RdapObject rdap_classify(const ObjectDescription& d);
 
 // The bootstrap file for a kind ("dns.json", ...), "" for none.
-std::string_view bootstrap_file(rdap_kind kind);
+std::string_view bootstrap_file(RdapKind kind);
 
 // The base URL that a bootstrap registry names for the object (https
 // preferred, ending in '/'), "" when it names none; nothing when the text
 // is not a bootstrap registry.
-std::optional<std::string> bootstrap_service(std::string_view registry, const rdap_object& object);
+std::optional<std::string> bootstrap_service(std::string_view registry, const RdapObject& object);
 
 // Equal when ASCII letters are folded to lower case.
 bool equal_ascii_folded(std::string_view a, std::string_view b);

@@ -65,13 +65,13 @@ private:
 
 } // namespace
 
-answer_read read_answer(std::string_view text, json& into, std::size_t budget) {
+AnswerRead read_answer(std::string_view text, json& into, std::size_t budget) {
     BoundedTree tree(into, budget);
     bool parsed = json::sax_parse(text, &tree, json::input_format_t::json, false);
-    if (!tree.over() && parsed && !into.is_discarded()) return answer_read::ok;
+    if (!tree.over() && parsed && !into.is_discarded()) return AnswerRead::ok;
     into = json(); // not half a tree
-    if (tree.over()) return answer_read::too_big;
-    return answer_read::not_json;
+    if (tree.over()) return AnswerRead::too_big;
+    return AnswerRead::not_json;
 }
 
 } // namespace whois

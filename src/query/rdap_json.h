@@ -11,11 +11,11 @@ namespace whois {
 // About this much memory at most goes to the tree of one answer.
 inline constexpr std::size_t answer_tree_budget = std::size_t{32} << 20;
 
-enum class answer_read { ok, not_json, too_big };
+enum class AnswerRead { ok, not_json, too_big };
 
 // Parses text into `into`. Stops with too_big as soon as the tree would
 // take more than `budget` bytes (estimated from what each value costs).
 // Unless the result is ok, `into` is left null.
-answer_read read_answer(std::string_view text, nlohmann::json& into, std::size_t budget = answer_tree_budget);
+AnswerRead read_answer(std::string_view text, nlohmann::json& into, std::size_t budget = answer_tree_budget);
 
 } // namespace whois

@@ -124,40 +124,40 @@ std::optional<std::string> iana_field_host(std::string_view rest) {
 }
 
 // A new form is one row here, plus its test rows.
-constexpr server_line_form forms[] = {
-    {form_family::referral, "% referto:", referto_referral},
-    {form_family::referral, "ReferralServer:", referralserver_referral},
+constexpr ServerLineForm forms[] = {
+    {FormFamily::referral, "% referto:", referto_referral},
+    {FormFamily::referral, "ReferralServer:", referralserver_referral},
     // The "=" registries' record of before, then of today.
-    {form_family::thin_equals, "   Whois Server:", registrar_to_blank},
-    {form_family::thin_equals, "   Registrar WHOIS Server:", registrar_to_blank},
+    {FormFamily::thin_equals, "   Whois Server:", registrar_to_blank},
+    {FormFamily::thin_equals, "   Registrar WHOIS Server:", registrar_to_blank},
     // The "FULL " registry, in the order its answers have used them.
-    {form_family::thin_full, "Registrant Street1:Whois Server:", registrar_to_line_end},
-    {form_family::thin_full, "Registrar WHOIS Server:", registrar_to_line_end},
-    {form_family::thin_full, "WHOIS Server:", registrar_to_line_end},
+    {FormFamily::thin_full, "Registrant Street1:Whois Server:", registrar_to_line_end},
+    {FormFamily::thin_full, "Registrar WHOIS Server:", registrar_to_line_end},
+    {FormFamily::thin_full, "WHOIS Server:", registrar_to_line_end},
     // IANA's record: the registry's server, then its port-43 service.
-    {form_family::iana_record, iana_refer_marker, iana_field_host},
-    {form_family::iana_record, iana_whois_marker, iana_field_host},
+    {FormFamily::iana_record, iana_refer_marker, iana_field_host},
+    {FormFamily::iana_record, iana_whois_marker, iana_field_host},
 };
 
-constexpr std::array<bool, 256> first_bytes_of(form_family family) {
+constexpr std::array<bool, 256> first_bytes_of(FormFamily family) {
     std::array<bool, 256> bytes{};
-    for (const server_line_form& f : forms)
+    for (const ServerLineForm& f : forms)
         if (f.family == family) bytes[static_cast<unsigned char>(f.marker.front())] = true;
     return bytes;
 }
 
 } // namespace
 
-constinit const std::span<const server_line_form> server_line_forms{forms};
-constinit const std::array<bool, 256> referral_first_bytes = first_bytes_of(form_family::referral);
+constinit const std::span<const ServerLineForm> server_line_forms{forms};
+constinit const std::array<bool, 256> referral_first_bytes = first_bytes_of(FormFamily::referral);
 
-const server_line_form* server_line_form_of(form_family family, std::string_view line) {
-    for (const server_line_form& f : forms)
+const ServerLineForm* server_line_form_of(FormFamily family, std::string_view line) {
+    for (const ServerLineForm& f : forms)
         if (f.family == family && line.starts_with(f.marker)) return &f;
     return nullptr;
 }
 
-std::optional<std::string> server_line_value(const server_line_form& form, std::string_view line) {
+std::optional<std::string> server_line_value(const ServerLineForm& form, std::string_view line) {
     std::string_view rest = line.substr(form.marker.size());
     return form.parse(rest.substr(0, rest.find('\0')));
 }
@@ -185,7 +185,7 @@ bool names_a_host(std::string_view d) {
 std::optional<std::string> find_referral(std::string_view line) {
     // Most lines carry no marker, and their first byte tells.
     if (!may_be_referral(line)) return std::nullopt;
-    const server_line_form* form = server_line_form_of(form_family::referral, line);
+    const ServerLineForm* form = server_line_form_of(FormFamily::referral, line);
     if (form == nullptr) return std::nullopt;
     std::optional<std::string> r = server_line_value(*form, line);
     if (r && !names_a_host(*r)) return std::nullopt;

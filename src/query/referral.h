@@ -13,7 +13,7 @@ namespace whois {
 // Whose answers a server line form is read in: a form is looked for only in
 // the answers of its family. Another kind of answer that names a server
 // (a registry's own record format, say) is one more family and its rows.
-enum class form_family {
+enum class FormFamily {
     referral,    // any relayed answer: the line names the next server to ask
     thin_equals, // a "=" thin registry's record: the registrar's server
     thin_full,   // the "FULL " thin registry's record: the registrar's server
@@ -26,18 +26,18 @@ inline constexpr std::string_view iana_whois_marker = "whois:";
 
 // Reads the server that the rest of a line names (the bytes after the
 // marker, up to the first NUL), or nothing when it names none.
-using server_line_parser = std::optional<std::string> (*)(std::string_view rest);
+using ServerLineParser = std::optional<std::string> (*)(std::string_view rest);
 
 // One form of server line: the marker that begins it and how its rest reads.
-struct server_line_form {
-    form_family family;
+struct ServerLineForm {
+    FormFamily family;
     std::string_view marker;
-    server_line_parser parse;
+    ServerLineParser parse;
 };
 
 // Every form, read from the top: within a family the first marker that
 // begins a line is the form of that line.
-extern const std::span<const server_line_form> server_line_forms;
+extern const std::span<const ServerLineForm> server_line_forms;
 
 // The first bytes of every referral marker, one flag per byte value.
 extern const std::array<bool, 256> referral_first_bytes;
@@ -49,11 +49,11 @@ inline bool may_be_referral(std::string_view line) {
 }
 
 // The form of the family that begins the line, or null.
-const server_line_form* server_line_form_of(form_family family, std::string_view line);
+const ServerLineForm* server_line_form_of(FormFamily family, std::string_view line);
 
 // The server that a line of a form names: the form's parser over the rest
 // of the line, cut at the first NUL (the markers and host names are text).
-std::optional<std::string> server_line_value(const server_line_form& form, std::string_view line);
+std::optional<std::string> server_line_value(const ServerLineForm& form, std::string_view line);
 
 // Finds a referral in one response line, exactly as read, or nothing. A
 // referral is a server designator, host[:port] or [IPv6][:port]; a line

@@ -7,7 +7,7 @@
 
 namespace whois {
 
-void referral_chain::follow(std::string_view target, bool announce) {
+void ReferralChain::follow(std::string_view target, bool announce) {
     if (++followed_ > limits::max_referrals) err_referrals(limits::max_referrals);
     if (announce) port::out_write("\n\nFound a referral to " + std::string(target) + ".\n\n");
 }

@@ -9,7 +9,7 @@
 
 namespace whois {
 
-class referral_chain {
+class ReferralChain {
 public:
     // Takes one more referral to target: ends the run (status 2) when that
     // passes the limit, else shows "Found a referral to TARGET." when

@@ -24,7 +24,7 @@ constexpr bool is_special(char c) { return c == '\n' || c == '\r' || c == '\0'; 
 
 // Finds the special bytes of a block 64 at a time, each 64 bytes once, as
 // the relay walks forward through it.
-struct special_scan {
+struct SpecialScan {
     const char* data;
     std::size_t len;
     std::size_t base = SIZE_MAX; // start of the 64 bytes that bits covers
@@ -56,7 +56,7 @@ struct special_scan {
 
 // One piece of a line: tested for a referral, offered to the filter and
 // shown up to `shown` bytes.
-void relay_piece(relay_state& st, std::string_view piece, std::size_t shown) {
+void relay_piece(RelayState& st, std::string_view piece, std::size_t shown) {
     // Only lines that begin like a referral marker are parsed.
     if (!st.referral && may_be_referral(piece)) {
         if (std::optional<std::string> r = find_referral(piece)) st.referral = std::move(r);
@@ -71,8 +71,8 @@ char block[block_size + max_piece];
 
 } // namespace
 
-std::size_t relay_block(relay_state& st, const char* data, std::size_t len, bool last) {
-    special_scan scan{data, len};
+std::size_t relay_block(RelayState& st, const char* data, std::size_t len, bool last) {
+    SpecialScan scan{data, len};
     std::size_t start = 0;
     while (start < len) {
         std::size_t limit = std::min(start + max_piece, len);
@@ -106,7 +106,7 @@ std::size_t relay_block(relay_state& st, const char* data, std::size_t len, bool
 
 std::optional<std::string> relay_query(const port::Socket& s, std::string_view query,
                                        std::chrono::milliseconds idle) {
-    relay_state st;
+    RelayState st;
 
     // A server may answer and close before it has taken the whole query:
     // what it sent is still shown before the failed send is reported.

@@ -17,7 +17,7 @@ namespace whois {
 inline constexpr std::size_t line_buffer_size = 2000;
 
 // The state of one answer as the relay reads it.
-struct relay_state {
+struct RelayState {
     int hide = initial_hide_state;       // the disclaimer filter's state
     std::optional<std::string> referral; // the first referral found
 };
@@ -28,7 +28,7 @@ struct relay_state {
 // is shown up to its first CR, LF or NUL, followed by a line feed. When
 // `last` is set the bytes after the last line feed form a line too.
 // Returns the number of bytes used: the rest starts a line still to come.
-std::size_t relay_block(relay_state& st, const char* data, std::size_t len, bool last);
+std::size_t relay_block(RelayState& st, const char* data, std::size_t len, bool last);
 
 // Sends the query (already ended with CR LF), relays the answer to standard
 // output through the disclaimer filter and returns the first referral of

@@ -18,10 +18,10 @@ bool starts_with_any(std::string_view line, std::span<const std::string_view> ma
 // Asks the registry, shows its answer exactly as sent (line ends and all)
 // and returns the registrar's server it names. A disclaimer left open at
 // the end is no error here: only the server line matters.
-std::optional<std::string> thin_query(const port::Socket& s, const thin_dialect& d, std::string_view object,
+std::optional<std::string> thin_query(const port::Socket& s, const ThinDialect& d, std::string_view object,
                                       std::chrono::milliseconds idle) {
     int hide = initial_hide_state;
-    thin_scan scan;
+    ThinScan scan;
 
     std::string query(d.query_prefix);
     query += object;
@@ -45,10 +45,10 @@ std::optional<std::string> thin_query(const port::Socket& s, const thin_dialect&
 
 } // namespace
 
-void thin_scan_line(thin_scan& scan, const thin_dialect& d, std::string_view line) {
+void thin_scan_line(ThinScan& scan, const ThinDialect& d, std::string_view line) {
     if (scan.state == 0 && starts_with_any(line, d.record_start)) scan.state = 1;
     if (scan.state != 1) return;
-    if (const server_line_form* form = server_line_form_of(d.servers, line)) {
+    if (const ServerLineForm* form = server_line_form_of(d.servers, line)) {
         scan.server = server_line_value(*form, line);
         scan.state = 2;
     }

@@ -30,13 +30,13 @@ std::string_view first_in_range(const Table& table, std::uint32_t n) {
 // Numbers up to 65535, and the negative ones, go by their low 16 bits;
 // larger ones by their full 32-bit value, exactly as their dotted form does.
 // A number that needs more than 32 bits is no AS number.
-std::string_view decimal_as_server(const decimal_as& asn) {
+std::string_view decimal_as_server(const DecimalAs& asn) {
     switch (asn.width) {
-    case as_width::narrow:
+    case AsWidth::narrow:
         return as16_server(static_cast<std::uint16_t>(asn.number));
-    case as_width::wide:
+    case AsWidth::wide:
         return as32_server(asn.number);
-    case as_width::too_wide:
+    case AsWidth::too_wide:
         break;
     }
     return desig_unknown_alloc;
@@ -44,7 +44,7 @@ std::string_view decimal_as_server(const decimal_as& asn) {
 
 // The first two groups of an IPv6 address, read loosely, against the
 // table of prefixes.
-std::string_view ipv6_server(const object_description& d) {
+std::string_view ipv6_server(const ObjectDescription& d) {
     if (d.ipv6_first == 0) return desig_unknown_kind;
     std::uint32_t v = d.ipv6_first * 65536u + d.ipv6_second;
     for (const auto& r : ip6_assign)
@@ -71,7 +71,7 @@ std::string_view as32_server(std::uint32_t asn) { return first_in_range(as32_ass
 
 std::string_view choose_server(std::string_view object) { return choose_server(describe_object(object)); }
 
-std::string_view choose_server(const object_description& d) {
+std::string_view choose_server(const ObjectDescription& d) {
     std::string_view object = d.text;
 
     // 1. IPv6, or an AS number followed by a colon (AS123:AS-FOO).

@@ -15,7 +15,7 @@ std::string normalize_domain(std::string_view object);
 // The designator for an object (static data, never freed).
 std::string_view choose_server(std::string_view object);
 // The same for an object already described.
-std::string_view choose_server(const object_description& d);
+std::string_view choose_server(const ObjectDescription& d);
 
 // 1 when key is a suffix of object, object letters folded to lower case.
 int domain_has_suffix(std::string_view object, std::string_view key);

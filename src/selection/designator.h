@@ -11,7 +11,7 @@
 
 namespace whois {
 
-enum desig_code : unsigned char {
+enum DesigCode : unsigned char {
     DESIG_DEFAULT = 0,       // WHOIS_SERVER, else ARIN's server
     DESIG_WEB_ONLY = 1,      // rest of the designator is a web address
     DESIG_MESSAGE = 2,       // rest of the designator is a message
@@ -26,9 +26,9 @@ enum desig_code : unsigned char {
 };
 
 // A code as a one-byte designator.
-template <desig_code code>
+template <DesigCode code>
 inline constexpr char code_byte = static_cast<char>(code);
-template <desig_code code>
+template <DesigCode code>
 inline constexpr std::string_view code_designator{&code_byte<code>, 1};
 
 // The codes that stand alone, as designators.
@@ -48,14 +48,14 @@ inline constexpr std::string_view web_only_prefix = code_designator<DESIG_WEB_ON
 // An address as a template argument, so that each web-only designator has
 // static storage of its own.
 template <std::size_t N>
-struct web_address {
+struct WebAddress {
     char text[N]; // NUL-terminated
     // Implicit, so that a row can write web_only<"https://...">.
     // cppcheck-suppress noExplicitConstructor
-    constexpr web_address(const char (&address)[N]) { std::copy_n(address, N, text); }
+    constexpr WebAddress(const char (&address)[N]) { std::copy_n(address, N, text); }
 };
 
-template <web_address address>
+template <WebAddress address>
 inline constexpr auto web_only_bytes = [] {
     std::array<char, sizeof address.text> bytes{}; // the prefix, then the address without its NUL
     bytes[0] = web_only_prefix[0];
@@ -64,7 +64,7 @@ inline constexpr auto web_only_bytes = [] {
 }();
 
 // The web-only designator for an address: web_only<"https://nic.example/">.
-template <web_address address>
+template <WebAddress address>
 inline constexpr std::string_view web_only{web_only_bytes<address>.data(), web_only_bytes<address>.size()};
 
 // True when the designator names a host rather than carrying a code.

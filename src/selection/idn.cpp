@@ -32,9 +32,9 @@ struct Idn2 {
 std::optional<Idn2> open_idn2(std::string& why) {
     Idn2 api;
     if (!port::take_functions(
-            port::library::idn2, why, port::named_function{"idn2_to_ascii_8z", api.to_ascii_8z},
-            port::named_function{"idn2_to_unicode_8z8z", api.to_unicode_8z8z},
-            port::named_function{"idn2_strerror", api.strerror}, port::named_function{"idn2_free", api.free}))
+            port::Library::idn2, why, port::NamedFunction{"idn2_to_ascii_8z", api.to_ascii_8z},
+            port::NamedFunction{"idn2_to_unicode_8z8z", api.to_unicode_8z8z},
+            port::NamedFunction{"idn2_strerror", api.strerror}, port::NamedFunction{"idn2_free", api.free}))
         return std::nullopt;
     return api;
 }
@@ -47,12 +47,12 @@ struct FreeIdn2 {
 };
 
 // Which way a conversion goes.
-enum class to { ascii, unicode };
+enum class To { ascii, unicode };
 
 // One libidn2 conversion of a NUL-terminated name: the result, or the
 // library's reason in error.
-std::string convert(const Idn2& api, to form, const std::string& name, int flags, std::string& error) {
-    auto* function = form == to::ascii ? api.to_ascii_8z : api.to_unicode_8z8z;
+std::string convert(const Idn2& api, To form, const std::string& name, int flags, std::string& error) {
+    auto* function = form == To::ascii ? api.to_ascii_8z : api.to_unicode_8z8z;
     if (function == nullptr) { // every one is taken when libidn2 opens; kept for the analysers
         error = "libidn2 lacks a function";
         return {};
@@ -78,11 +78,11 @@ IdnResult checked_ascii(std::string_view name, bool trim_dots) {
     // what came out, A-labels decoded, which the mapping step lets through
     // ("≠" is no letter, yet it maps to "xn--1ch").
     std::string ascii =
-        convert(*api, to::ascii, std::string(name), IDN2_NONTRANSITIONAL | IDN2_NFC_INPUT, error);
+        convert(*api, To::ascii, std::string(name), IDN2_NONTRANSITIONAL | IDN2_NFC_INPUT, error);
     if (trim_dots) ascii.resize(ascii.find_last_not_of('.') + 1); // npos + 1 == 0
-    if (error.empty() && !ascii.empty()) convert(*api, to::ascii, ascii, IDN2_NO_TR46, error);
+    if (error.empty() && !ascii.empty()) convert(*api, To::ascii, ascii, IDN2_NO_TR46, error);
     std::string unicode;
-    if (error.empty() && !ascii.empty()) unicode = convert(*api, to::unicode, ascii, 0, error);
+    if (error.empty() && !ascii.empty()) unicode = convert(*api, To::unicode, ascii, 0, error);
     if (error.empty() && !ascii.empty()) error = converted_name_fault(ascii, unicode);
     if (!error.empty()) return {{}, error};
     return {std::move(ascii), {}};

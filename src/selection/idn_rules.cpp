@@ -16,10 +16,10 @@ namespace {
 // The blocks whose letters are right-to-left (bidi classes R, AL, AN):
 // Hebrew to Arabic Extended, the Hebrew and Arabic presentation forms, and
 // the right-to-left ranges of the supplementary planes.
-struct cp_range {
+struct CpRange {
     std::uint32_t first, last;
 };
-constexpr cp_range rtl_blocks[] = {
+constexpr CpRange rtl_blocks[] = {
     {0x0590, 0x08FF}, {0xFB1D, 0xFDFF}, {0xFE70, 0xFEFF}, {0x10800, 0x10FFF}, {0x1E800, 0x1EFFF},
 };
 
@@ -46,7 +46,7 @@ bool is_rtl_label(std::string_view label) {
         std::uint32_t cp = n == 1 ? lead : lead & (0x7F >> n);
         for (std::size_t k = 1; k < n && i + k < label.size(); ++k)
             cp = (cp << 6) | (static_cast<unsigned char>(label[i + k]) & 0x3F);
-        for (const cp_range& r : rtl_blocks)
+        for (const CpRange& r : rtl_blocks)
             if (cp >= r.first && cp <= r.last) return true;
         i += n;
     }

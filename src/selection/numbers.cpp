@@ -58,15 +58,15 @@ std::optional<std::uint16_t> parse_ipv6_group(std::string_view part) {
 }
 
 // The groups written, in order, and where "::" stands (-1 for nowhere).
-struct ipv6_groups {
+struct Ipv6Groups {
     std::array<std::uint16_t, 8> groups{};
     int count = 0;
     int gap = -1;
 };
 
 // Reads the groups of an IPv6 address, a dotted IPv4 tail as two groups.
-std::optional<ipv6_groups> read_ipv6_groups(std::string_view s) {
-    ipv6_groups g;
+std::optional<Ipv6Groups> read_ipv6_groups(std::string_view s) {
+    Ipv6Groups g;
     if (s.substr(0, 2) == "::") {
         g.gap = 0;
         s.remove_prefix(2);
@@ -126,7 +126,7 @@ std::optional<std::array<std::uint8_t, 4>> parse_ipv4(std::string_view s) {
 }
 
 std::optional<std::array<std::uint8_t, 16>> parse_ipv6(std::string_view text) {
-    std::optional<ipv6_groups> g = read_ipv6_groups(text);
+    std::optional<Ipv6Groups> g = read_ipv6_groups(text);
     if (!g) return std::nullopt;
     if (g->gap < 0 && g->count != 8) return std::nullopt;
     if (g->gap >= 0 && g->count > 7) return std::nullopt;
@@ -188,16 +188,16 @@ std::uint32_t read_hex_group(std::string_view s) {
     return v > limit_pos ? 0x7fffffffu : static_cast<std::uint32_t>(v);
 }
 
-decimal_as read_decimal_as(std::string_view text) {
+DecimalAs read_decimal_as(std::string_view text) {
     std::size_t i = 0;
     bool negative = skip_space_and_sign(text, i);
     constexpr std::uint64_t as32_max = std::numeric_limits<std::uint32_t>::max();
     std::uint64_t v = 0;
     for (; i < text.size() && isasciidigit(text[i]) && v <= as32_max; ++i)
         v = v * 10 + static_cast<std::uint64_t>(text[i] - '0');
-    if (negative || v <= 65535) return {as_width::narrow, atoi_low16(text)};
-    if (v > as32_max) return {as_width::too_wide, 0};
-    return {as_width::wide, static_cast<std::uint32_t>(v)};
+    if (negative || v <= 65535) return {AsWidth::narrow, atoi_low16(text)};
+    if (v > as32_max) return {AsWidth::too_wide, 0};
+    return {AsWidth::wide, static_cast<std::uint32_t>(v)};
 }
 
 } // namespace whois

@@ -36,18 +36,18 @@ std::uint32_t parse_asn_dotted(std::string_view text);
 std::uint32_t read_hex_group(std::string_view s);
 
 // How a decimal AS number reads when read the way atoi reads it.
-enum class as_width {
+enum class AsWidth {
     narrow,   // up to 65535, or negative: goes by its low 16 bits
     wide,     // above 65535: goes by its full 32-bit value
     too_wide, // needs more than 32 bits: no AS number
 };
-struct decimal_as {
-    as_width width = as_width::too_wide;
+struct DecimalAs {
+    AsWidth width = AsWidth::too_wide;
     std::uint32_t number = 0; // the low 16 bits for narrow, the value for wide
 };
 
 // A decimal AS number (white space, one sign, digits up to the first other
 // byte), read the way atoi reads it.
-decimal_as read_decimal_as(std::string_view text);
+DecimalAs read_decimal_as(std::string_view text);
 
 } // namespace whois

@@ -16,22 +16,22 @@ bool begins_with_as(std::string_view s) {
 
 // An AS number after "as" (blanks first allowed: "AS 1200"), in decimal or
 // in the dotted form. False when the text is no AS number.
-bool read_strict_asn(object_description& d) {
+bool read_strict_asn(ObjectDescription& d) {
     std::string_view number = d.text.substr(2);
     while (!number.empty() && number.front() == ' ') number.remove_prefix(1);
     std::optional<std::uint32_t> n = parse_u32(number);
     if (!n && number.find(':') == std::string_view::npos && d.dotted_asn != 0)
         n = d.dotted_asn; // the dotted form, "AS2.100"
     if (!n) return false;
-    d.kind = object_kind::autnum;
+    d.kind = ObjectKind::autnum;
     d.asn = *n;
     return true;
 }
 
 // An address or network of the width; the kind stays none when it does not
 // parse.
-void read_address(object_description& d, object_kind kind) {
-    bool v6 = kind == object_kind::ipv6;
+void read_address(ObjectDescription& d, ObjectKind kind) {
+    bool v6 = kind == ObjectKind::ipv6;
     std::string_view address;
     if (!split_prefix(d.text, v6 ? 128 : 32, address, d.prefix_len)) return;
     if (v6) {
@@ -47,7 +47,7 @@ void read_address(object_description& d, object_kind kind) {
 }
 
 // The strict kind, and the parts that go with it.
-void read_strict(object_description& d) {
+void read_strict(ObjectDescription& d) {
     std::string_view t = d.text;
     if (d.as_prefix && t.size() > 2) {
         if (read_strict_asn(d)) return;
@@ -56,23 +56,23 @@ void read_strict(object_description& d) {
         if (std::all_of(number.begin(), number.end(), isasciidigit)) return; // beyond 32 bits
     }
     if (t.empty() || t.find_first_of(" \t@") != std::string_view::npos) return;
-    if (t.find(':') != std::string_view::npos) return read_address(d, object_kind::ipv6);
+    if (t.find(':') != std::string_view::npos) return read_address(d, ObjectKind::ipv6);
     if (d.loose_ipv4 != 0 || t.substr(0, 8) == "0.0.0.0/" || t == "0.0.0.0")
-        return read_address(d, object_kind::ipv4);
+        return read_address(d, ObjectKind::ipv4);
     if (t.find('/') != std::string_view::npos) return;
     if (std::size_t dot = t.rfind('.'); dot != std::string_view::npos) {
-        d.kind = object_kind::domain;
+        d.kind = ObjectKind::domain;
         d.top_label = t.substr(dot + 1);
         return;
     }
-    d.kind = object_kind::entity;
+    d.kind = ObjectKind::entity;
     if (std::size_t dash = t.rfind('-'); dash != std::string_view::npos) d.handle_tag = t.substr(dash + 1);
 }
 
 } // namespace
 
-object_description describe_object(std::string_view text) {
-    object_description d;
+ObjectDescription describe_object(std::string_view text) {
+    ObjectDescription d;
     d.text = text;
     d.as_prefix = begins_with_as(text);
     if (d.as_prefix) {

@@ -11,15 +11,15 @@
 namespace whois {
 
 // What an object is under the strict reading (the one RDAP names objects by).
-enum class object_kind { none, domain, ipv4, ipv6, autnum, entity };
+enum class ObjectKind { none, domain, ipv4, ipv6, autnum, entity };
 
 // The description of one object. Its views point into the text it was read
 // from, which must outlive it.
-struct object_description {
+struct ObjectDescription {
     std::string_view text; // the object as given
 
     // The strict reading: every part parsed whole.
-    object_kind kind = object_kind::none;
+    ObjectKind kind = ObjectKind::none;
     std::array<std::uint8_t, 16> address{}; // IPv4 in the first four bytes
     int prefix_len = 0;                     // of an address or network
     std::uint32_t asn = 0;
@@ -28,7 +28,7 @@ struct object_description {
 
     // The scanning readings the server tables go by.
     bool as_prefix = false;        // begins with "as", any case
-    decimal_as decimal_asn;        // the text after "as", read like atoi
+    DecimalAs decimal_asn;         // the text after "as", read like atoi
     std::uint32_t dotted_asn = 0;  // the text after "as" as "high.low", 0 for none
     std::uint32_t loose_ipv4 = 0;  // the text as a dotted IPv4 address or network, 0 for none
     std::uint32_t ipv6_first = 0;  // the first hexadecimal group, read like strtol
@@ -36,6 +36,6 @@ struct object_description {
 };
 
 // Reads the object once, for every reading above.
-object_description describe_object(std::string_view text);
+ObjectDescription describe_object(std::string_view text);
 
 } // namespace whois

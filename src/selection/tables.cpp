@@ -18,7 +18,7 @@ constexpr std::uint32_t bits(unsigned n) { return prefix_mask(n); }
 
 // The tables keep one row a line, aligned by hand.
 // clang-format off
-constexpr key_server tld_serv_rows[] = {
+constexpr KeyServer tld_serv_rows[] = {
     // Second-level zones of one registry under .com and .net.
     {".br.com", servers::centralnic},
     {".cn.com", servers::centralnic},
@@ -348,7 +348,7 @@ constexpr key_server tld_serv_rows[] = {
     {"-sixxs", "whois.sixxs.net"},
 };
 
-constexpr key_server nic_handles_rows[] = {
+constexpr KeyServer nic_handles_rows[] = {
     {"net-", servers::arin},
     {"netblk-", servers::arin},
     {"poem-", servers::ripe},
@@ -361,7 +361,7 @@ constexpr key_server nic_handles_rows[] = {
     {"prng-", servers::ripe},
 };
 
-constexpr ipv4_block ip_assign_rows[] = {
+constexpr Ipv4Block ip_assign_rows[] = {
     // 0.0.0.0 - 127.255.255.255, ARIN legacy space with other registries inside.
     {net(24, 132, 0, 0), bits(14), servers::ripe},
     {net(41, 0, 0, 0), bits(8), servers::afrinic},
@@ -568,7 +568,7 @@ constexpr ipv4_block ip_assign_rows[] = {
     {net(220, 0, 0, 0), bits(6), servers::apnic},
 };
 
-constexpr ipv6_block ip6_assign_rows[] = {
+constexpr Ipv6Block ip6_assign_rows[] = {
     {0x20010000, 32, desig_teredo},
     {0x20010200, 23, servers::apnic},
     {0x20010400, 23, servers::arin},
@@ -603,7 +603,7 @@ constexpr ipv6_block ip6_assign_rows[] = {
     {0x3ffe0000, 16, servers::sixbone},
 };
 
-constexpr as_range as_assign_rows[] = {
+constexpr AsRange as_assign_rows[] = {
     {306, 371, servers::milnic},
     {379, 508, servers::milnic},
     {1101, 1200, servers::ripe},
@@ -659,7 +659,7 @@ constexpr as_range as_assign_rows[] = {
     {1, 40959, servers::arin},
 };
 
-constexpr as32_range as32_assign_rows[] = {
+constexpr As32Range as32_assign_rows[] = {
     {131072, 196607, servers::apnic},   // 2.0 - 2.65535
     {196608, 262143, servers::ripe},    // 3.0 - 3.65535
     {262144, 327679, servers::lacnic},  // 4.0 - 4.65535
@@ -669,11 +669,11 @@ constexpr as32_range as32_assign_rows[] = {
 // clang-format on
 
 // The tables are read through spans, so each counts its own rows.
-constinit const std::span<const key_server> tld_serv{tld_serv_rows};
-constinit const std::span<const key_server> nic_handles{nic_handles_rows};
-constinit const std::span<const ipv4_block> ip_assign{ip_assign_rows};
-constinit const std::span<const ipv6_block> ip6_assign{ip6_assign_rows};
-constinit const std::span<const as_range> as_assign{as_assign_rows};
-constinit const std::span<const as32_range> as32_assign{as32_assign_rows};
+constinit const std::span<const KeyServer> tld_serv{tld_serv_rows};
+constinit const std::span<const KeyServer> nic_handles{nic_handles_rows};
+constinit const std::span<const Ipv4Block> ip_assign{ip_assign_rows};
+constinit const std::span<const Ipv6Block> ip6_assign{ip6_assign_rows};
+constinit const std::span<const AsRange> as_assign{as_assign_rows};
+constinit const std::span<const As32Range> as32_assign{as32_assign_rows};
 
 } // namespace whois

@@ -13,38 +13,38 @@ namespace whois {
 // The top len bits set: the mask of an IPv4 or IPv6 row.
 constexpr std::uint32_t prefix_mask(unsigned len) { return len == 0 ? 0 : ~std::uint32_t{0} << (32 - len); }
 
-struct key_server {
+struct KeyServer {
     std::string_view key;    // lower case
     std::string_view server; // designator
 };
 
-struct ipv4_block {
+struct Ipv4Block {
     std::uint32_t prefix; // first octet in the top byte
     std::uint32_t mask;
     std::string_view server;
 };
 
-struct ipv6_block {
+struct Ipv6Block {
     std::uint32_t prefix; // first two 16-bit groups, the first in the top half
     std::uint16_t prefix_len;
     std::string_view server;
 };
 
-struct as_range {
+struct AsRange {
     std::uint16_t low, high; // inclusive
     std::string_view server;
 };
 
-struct as32_range {
+struct As32Range {
     std::uint32_t low, high; // inclusive; high part * 65536 + low part
     std::string_view server;
 };
 
-extern const std::span<const key_server> tld_serv;    // suffix keys
-extern const std::span<const key_server> nic_handles; // prefix keys
-extern const std::span<const ipv4_block> ip_assign;
-extern const std::span<const ipv6_block> ip6_assign;
-extern const std::span<const as_range> as_assign;
-extern const std::span<const as32_range> as32_assign;
+extern const std::span<const KeyServer> tld_serv;    // suffix keys
+extern const std::span<const KeyServer> nic_handles; // prefix keys
+extern const std::span<const Ipv4Block> ip_assign;
+extern const std::span<const Ipv6Block> ip6_assign;
+extern const std::span<const AsRange> as_assign;
+extern const std::span<const As32Range> as32_assign;
 
 } // namespace whois

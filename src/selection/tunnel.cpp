@@ -12,7 +12,7 @@ namespace {
 // Reads a tunnel address the way formatted input reads the patterns
 // "2002:%x:%x:" and "2001:%*[^:]:%*[^:]:%*[^:]:%*[^:]:%*[^:]:%x:%x", so
 // that odd input gives the same endpoint (or none) as those patterns would.
-struct address_scan {
+struct AddressScan {
     std::string_view s;
     std::size_t i = 0;
 
@@ -67,7 +67,7 @@ std::string_view text_of(std::string_view object) { return object.substr(0, obje
 } // namespace
 
 std::string convert_6to4(std::string_view object) {
-    address_scan scan{text_of(object)};
+    AddressScan scan{text_of(object)};
     if (!scan.literal("2002:")) return "0.0.0.0";
     std::optional<std::uint32_t> g1 = scan.hex();
     if (!g1 || !scan.literal(":")) return "0.0.0.0";
@@ -77,7 +77,7 @@ std::string convert_6to4(std::string_view object) {
 }
 
 std::string convert_teredo(std::string_view object) {
-    address_scan scan{text_of(object)};
+    AddressScan scan{text_of(object)};
     if (!scan.literal("2001:")) return "0.0.0.0";
     for (int field = 0; field < 5; ++field) {
         if (!scan.skip_field() || !scan.literal(":")) return "0.0.0.0";

@@ -231,7 +231,7 @@ FAULTS = [
           "backend::end_process(status);", "a run whose messages were lost still ends with 0"),
     Fault("src/port/common.cpp", "        if (lf != nullptr) break;\n", "",
           "the line reader runs lines together"),
-    Fault("src/port/connect.cpp", "        next_start = clock::now(); // a failed attempt hands over at once\n", "",
+    Fault("src/port/connect.cpp", "        next_start = Clock::now(); // a failed attempt hands over at once\n", "",
           "a refused address holds up the next one for the whole stagger",
           same="only an attempt that was pending can fail later, and on loopback a refused connect fails at "
                "once; telling the two apart needs a network that answers late with a refusal"),

@@ -24,12 +24,12 @@
 namespace {
 
 using namespace std::chrono_literals;
-using clock_type = std::chrono::steady_clock;
+using ClockType = std::chrono::steady_clock;
 
-port::net_address literal(const char* text) {
-    std::vector<port::net_address> a = port::resolve_host(text);
+port::NetAddress literal(const char* text) {
+    std::vector<port::NetAddress> a = port::resolve_host(text);
     EXPECT_EQ(a.size(), 1U) << text;
-    return a.empty() ? port::net_address{} : a.front();
+    return a.empty() ? port::NetAddress{} : a.front();
 }
 
 // A listening socket on the address and port (0: a free one).
@@ -38,7 +38,7 @@ struct Listener {
     std::uint16_t port = 0;
 };
 
-Listener listen_on(const port::net_address& a, std::uint16_t port, int backlog = 8) {
+Listener listen_on(const port::NetAddress& a, std::uint16_t port, int backlog = 8) {
     Listener l{port::sock_create(a.ipv6)};
     int fd = static_cast<int>(l.socket.get());
     int on = 1;
@@ -60,7 +60,7 @@ struct Silent {
     std::vector<port::Socket> queued;
 };
 
-Silent silent_on(const port::net_address& a, std::uint16_t port) {
+Silent silent_on(const port::NetAddress& a, std::uint16_t port) {
     Silent s{listen_on(a, port, 0), {}};
     sockaddr_storage ss;
     socklen_t len = port::to_sockaddr(a, s.listener.port, ss);
@@ -88,11 +88,11 @@ std::string peer_of(const port::Socket& s) {
 }
 
 TEST(ResolveHost, LiteralsOfBothFamilies) {
-    port::net_address v4 = literal("192.0.2.7");
+    port::NetAddress v4 = literal("192.0.2.7");
     EXPECT_FALSE(v4.ipv6);
     EXPECT_EQ(v4.bytes[0], 192);
     EXPECT_EQ(v4.bytes[3], 7);
-    port::net_address v6 = literal("2001:db8::1");
+    port::NetAddress v6 = literal("2001:db8::1");
     EXPECT_TRUE(v6.ipv6);
     EXPECT_EQ(v6.bytes[0], 0x20);
     EXPECT_EQ(v6.bytes[15], 1);
@@ -103,51 +103,51 @@ TEST(ResolveHost, IPv4FirstThenIPv6EachInResolverOrder) {
     std::vector<sockaddr_storage> storage(4);
     std::vector<addrinfo> chain(4);
     for (std::size_t i = 0; i < 4; ++i) {
-        port::net_address a = literal(order[i]);
+        port::NetAddress a = literal(order[i]);
         chain[i].ai_family = a.ipv6 ? AF_INET6 : AF_INET;
         chain[i].ai_addrlen = port::to_sockaddr(a, 43, storage[i]);
         chain[i].ai_addr = reinterpret_cast<sockaddr*>(&storage[i]);
         chain[i].ai_next = i + 1 < 4 ? &chain[i + 1] : nullptr;
     }
-    std::vector<port::net_address> got = port::addresses_of(chain.data());
+    std::vector<port::NetAddress> got = port::addresses_of(chain.data());
     ASSERT_EQ(got.size(), 4U);
     const int want[] = {1, 3, 0, 2};
     for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(got[i].bytes, literal(order[want[i]]).bytes) << i;
 }
 
 TEST(ConnectFirst, RefusingAddressThenListeningOne) {
-    port::net_address listening = literal("127.0.0.2");
+    port::NetAddress listening = literal("127.0.0.2");
     Listener l = listen_on(listening, 0);
-    port::connected c = port::connect_first({literal("127.0.0.1"), listening}, l.port, 5s, 250ms);
+    port::Connected c = port::connect_first({literal("127.0.0.1"), listening}, l.port, 5s, 250ms);
     ASSERT_TRUE(c.socket.valid()) << port::last_error_text();
     EXPECT_EQ(peer_of(c.socket), "127.0.0.2");
 }
 
 TEST(ConnectFirst, SilentAddressDoesNotHoldUpTheNext) {
-    port::net_address silent = literal("127.0.0.3");
+    port::NetAddress silent = literal("127.0.0.3");
     Silent s = silent_on(silent, 0);
     Listener l = listen_on(literal("127.0.0.2"), s.listener.port);
-    clock_type::time_point start = clock_type::now();
-    port::connected c = port::connect_first({silent, literal("127.0.0.2")}, l.port, 20s, 200ms);
+    ClockType::time_point start = ClockType::now();
+    port::Connected c = port::connect_first({silent, literal("127.0.0.2")}, l.port, 20s, 200ms);
     ASSERT_TRUE(c.socket.valid()) << port::last_error_text();
     EXPECT_EQ(peer_of(c.socket), "127.0.0.2");
-    EXPECT_LT(clock_type::now() - start, 2s);
+    EXPECT_LT(ClockType::now() - start, 2s);
 }
 
 TEST(ConnectFirst, Failures) {
     Silent s = silent_on(literal("127.0.0.3"), 0);
-    clock_type::time_point start = clock_type::now();
-    port::connected timed_out = port::connect_first({literal("127.0.0.3")}, s.listener.port, 300ms, 100ms);
+    ClockType::time_point start = ClockType::now();
+    port::Connected timed_out = port::connect_first({literal("127.0.0.3")}, s.listener.port, 300ms, 100ms);
     EXPECT_FALSE(timed_out.socket.valid());
     EXPECT_STREQ(timed_out.failed_call, "connect");
     EXPECT_EQ(port::last_error_text(), std::strerror(ETIMEDOUT));
-    EXPECT_LT(clock_type::now() - start, 2s);
+    EXPECT_LT(ClockType::now() - start, 2s);
 
     // Nothing listens on either: the last refusal is reported.
     Listener probe = listen_on(literal("127.0.0.4"), 0);
     std::uint16_t unused = probe.port;
     probe.socket = port::Socket();
-    port::connected refused =
+    port::Connected refused =
         port::connect_first({literal("127.0.0.4"), literal("127.0.0.5")}, unused, 5s, 250ms);
     EXPECT_FALSE(refused.socket.valid());
     EXPECT_STREQ(refused.failed_call, "connect");

@@ -16,7 +16,7 @@ using whois::HIDE_WATCHING;
 int inside(std::string_view start) {
     const auto& rows = whois::hide_strings;
     auto row =
-        std::find_if(rows.begin(), rows.end(), [&](const whois::hide_row& r) { return r.start == start; });
+        std::find_if(rows.begin(), rows.end(), [&](const whois::HideRow& r) { return r.start == start; });
     EXPECT_NE(row, rows.end()) << start;
     return static_cast<int>(2 * (row - rows.begin()));
 }

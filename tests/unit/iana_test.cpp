@@ -14,13 +14,13 @@
 namespace whois {
 namespace {
 
-std::string show(const iana_answer& a) {
+std::string show(const IanaAnswer& a) {
     switch (a.verdict) {
-    case iana_verdict::server:
+    case IanaVerdict::server:
         return "server " + a.server;
-    case iana_verdict::no_server:
+    case IanaVerdict::no_server:
         return "no server";
-    case iana_verdict::unknown:
+    case IanaVerdict::unknown:
         break;
     }
     return "unknown";
@@ -66,7 +66,7 @@ TEST(IanaRecord, NamesTheRegistrysServer) {
         {"nothing at all", {}, "unknown"},
     };
     for (const Row& r : rows) {
-        iana_record_reader reader;
+        IanaRecordReader reader;
         for (const std::string& line : r.lines) {
             // A line as received may hold several; the reader takes them one by one.
             std::size_t from = 0;
@@ -120,7 +120,7 @@ TEST(IanaQuestion, OnlyWhereTheTablesGiveUp) {
         {"101.0.0.1", desig_unknown_kind, std::nullopt, ""},
     };
     for (const Row& r : rows) {
-        std::optional<iana_question> q = iana_question_for(r.object, r.designator);
+        std::optional<IanaQuestion> q = iana_question_for(r.object, r.designator);
         ASSERT_EQ(q.has_value(), r.query.has_value()) << r.object;
         if (!q) continue;
         EXPECT_EQ(q->query, *r.query) << r.object;
@@ -130,17 +130,17 @@ TEST(IanaQuestion, OnlyWhereTheTablesGiveUp) {
 }
 
 TEST(IanaQuestion, ALabelThatCannotBeHadIsReported) {
-    std::optional<iana_question> q = iana_question_for("x.\xe2\x98\x83", desig_unknown_kind); // a snowman
+    std::optional<IanaQuestion> q = iana_question_for("x.\xe2\x98\x83", desig_unknown_kind); // a snowman
     ASSERT_TRUE(q.has_value());
     EXPECT_EQ(q->query, "");
     EXPECT_NE(q->error, "");
 }
 
 TEST(IanaCache, EntriesReadBackOnlyAsWritten) {
-    for (const iana_answer& a :
-         {iana_answer{iana_verdict::server, "whois.nic.xyz"}, iana_answer{iana_verdict::no_server, {}},
-          iana_answer{iana_verdict::unknown, {}}}) {
-        std::optional<iana_answer> back = parse_iana_entry(iana_entry_text(a));
+    for (const IanaAnswer& a :
+         {IanaAnswer{IanaVerdict::server, "whois.nic.xyz"}, IanaAnswer{IanaVerdict::no_server, {}},
+          IanaAnswer{IanaVerdict::unknown, {}}}) {
+        std::optional<IanaAnswer> back = parse_iana_entry(iana_entry_text(a));
         ASSERT_TRUE(back.has_value()) << show(a);
         EXPECT_EQ(show(*back), show(a));
     }

@@ -13,24 +13,24 @@ namespace {
 TEST(DescribeObject, StrictAndScanningReadingsSideBySide) {
     struct Row {
         std::string_view text;
-        object_kind kind;
+        ObjectKind kind;
         std::uint32_t loose_ipv4;
         std::uint32_t dotted_asn;
         std::uint32_t asn;
     };
     const Row rows[] = {
-        {"192.0.2.1", object_kind::ipv4, 0xc0000201u, 0, 0},
-        {"1.2.3.4/x", object_kind::none, 0x01020304u, 0, 0}, // a network to the tables only
-        {"1.2.3.+4", object_kind::none, 0x01020304u, 0, 0},  // a sign the scanner accepts
-        {"0.0.0.0", object_kind::ipv4, 0, 0, 0},             // zero is "none" to the scanner
-        {"AS1.10", object_kind::autnum, 0, 65546, 65546},
-        {"as 64496", object_kind::autnum, 0, 0, 64496},
-        {"as1.example", object_kind::domain, 0, 0, 0},
-        {"AS4294967296", object_kind::none, 0, 0, 0},
-        {"x-ARIN", object_kind::entity, 0, 0, 0},
+        {"192.0.2.1", ObjectKind::ipv4, 0xc0000201u, 0, 0},
+        {"1.2.3.4/x", ObjectKind::none, 0x01020304u, 0, 0}, // a network to the tables only
+        {"1.2.3.+4", ObjectKind::none, 0x01020304u, 0, 0},  // a sign the scanner accepts
+        {"0.0.0.0", ObjectKind::ipv4, 0, 0, 0},             // zero is "none" to the scanner
+        {"AS1.10", ObjectKind::autnum, 0, 65546, 65546},
+        {"as 64496", ObjectKind::autnum, 0, 0, 64496},
+        {"as1.example", ObjectKind::domain, 0, 0, 0},
+        {"AS4294967296", ObjectKind::none, 0, 0, 0},
+        {"x-ARIN", ObjectKind::entity, 0, 0, 0},
     };
     for (const Row& r : rows) {
-        object_description d = describe_object(r.text);
+        ObjectDescription d = describe_object(r.text);
         EXPECT_EQ(d.kind, r.kind) << r.text;
         EXPECT_EQ(d.loose_ipv4, r.loose_ipv4) << r.text;
         EXPECT_EQ(d.dotted_asn, r.dotted_asn) << r.text;
@@ -41,19 +41,19 @@ TEST(DescribeObject, StrictAndScanningReadingsSideBySide) {
 TEST(DescribeObject, DecimalAsNumbersKeepTheirWidth) {
     struct Row {
         std::string_view text;
-        as_width width;
+        AsWidth width;
         std::uint32_t number;
     };
     const Row rows[] = {
-        {"AS65535", as_width::narrow, 65535},
-        {"AS-1", as_width::narrow, 65535}, // atoi's -1, by its low 16 bits
-        {"AS65536", as_width::wide, 65536},
-        {"AS4294967295", as_width::wide, 4294967295u},
-        {"AS4294967296", as_width::too_wide, 0},
-        {"AS12x", as_width::narrow, 12}, // digits up to the first other byte
+        {"AS65535", AsWidth::narrow, 65535},
+        {"AS-1", AsWidth::narrow, 65535}, // atoi's -1, by its low 16 bits
+        {"AS65536", AsWidth::wide, 65536},
+        {"AS4294967295", AsWidth::wide, 4294967295u},
+        {"AS4294967296", AsWidth::too_wide, 0},
+        {"AS12x", AsWidth::narrow, 12}, // digits up to the first other byte
     };
     for (const Row& r : rows) {
-        decimal_as a = describe_object(r.text).decimal_asn;
+        DecimalAs a = describe_object(r.text).decimal_asn;
         EXPECT_EQ(a.width, r.width) << r.text;
         EXPECT_EQ(a.number, r.number) << r.text;
     }

@@ -149,7 +149,7 @@ const std::vector<ServerPortRow>& server_port_rows() {
 }
 
 ROW_TEST(SplitServerPort, Forms, server_port_rows(), [](const ServerPortRow& r) { return r.designator; }) {
-    host_port hp = split_server_port(row.designator);
+    HostPort hp = split_server_port(row.designator);
     EXPECT_EQ(hp.host, row.host);
     EXPECT_EQ(hp.port, row.port);
 }

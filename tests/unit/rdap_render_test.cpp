@@ -130,23 +130,23 @@ TEST(RdapAnswerRead, TreeWithinItsBudget) {
     struct Row {
         std::string text;
         std::size_t budget;
-        whois::answer_read result;
+        whois::AnswerRead result;
     };
     std::string many = "[0";
     for (int i = 1; i < 5000; ++i) many += ",0";
     many += "]";
     const Row rows[] = {
-        {R"({"handle":"X","entities":[{"roles":["abuse"]}]})", 4096, whois::answer_read::ok},
-        {R"({"handle":"X")", 4096, whois::answer_read::not_json},
-        {"", 4096, whois::answer_read::not_json},
-        {many, 100'000, whois::answer_read::too_big}, // 5,000 numbers: 5 kB of text
-        {many, 1'000'000, whois::answer_read::ok},
-        {R"({"k":")" + std::string(5000, 'v') + R"("})", 4096, whois::answer_read::too_big},
+        {R"({"handle":"X","entities":[{"roles":["abuse"]}]})", 4096, whois::AnswerRead::ok},
+        {R"({"handle":"X")", 4096, whois::AnswerRead::not_json},
+        {"", 4096, whois::AnswerRead::not_json},
+        {many, 100'000, whois::AnswerRead::too_big}, // 5,000 numbers: 5 kB of text
+        {many, 1'000'000, whois::AnswerRead::ok},
+        {R"({"k":")" + std::string(5000, 'v') + R"("})", 4096, whois::AnswerRead::too_big},
     };
     for (const Row& r : rows) {
         nlohmann::json tree;
         EXPECT_EQ(whois::read_answer(r.text, tree, r.budget), r.result) << r.text.substr(0, 40);
-        if (r.result != whois::answer_read::ok) {
+        if (r.result != whois::AnswerRead::ok) {
             EXPECT_TRUE(tree.is_null()); // no half tree left behind
         }
     }

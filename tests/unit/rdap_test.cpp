@@ -10,49 +10,49 @@
 
 namespace {
 
-using whois::rdap_kind;
+using whois::RdapKind;
 
 TEST(RdapClassify, KindsAndPaths) {
     struct Row {
         const char* object;
-        rdap_kind kind;
+        RdapKind kind;
         const char* path;
         const char* key;
     };
     const Row rows[] = {
-        {"Example.COM", rdap_kind::domain, "domain/example.com", "example.com"},
-        {"xn--fa-hia.de", rdap_kind::domain, "domain/xn--fa-hia.de", "xn--fa-hia.de"},
-        {"192.0.2.1", rdap_kind::ipv4, "ip/192.0.2.1", ""},
-        {"192.0.2.0/24", rdap_kind::ipv4, "ip/192.0.2.0/24", ""},
-        {"192.0.2.0/33", rdap_kind::none, "", ""},
-        {"2001:db8::1", rdap_kind::ipv6, "ip/2001:db8::1", ""},
-        {"2001:DB8::/32", rdap_kind::ipv6, "ip/2001:DB8::/32", ""},
-        {"::ffff:192.0.2.1", rdap_kind::ipv6, "ip/::ffff:192.0.2.1", ""},
-        {"2001:db8:::1", rdap_kind::none, "", ""},
-        {"::", rdap_kind::ipv6, "ip/::", ""},
-        {"1:2:3:4:5:6:7:8", rdap_kind::ipv6, "ip/1:2:3:4:5:6:7:8", ""},
-        {"::2:3:4:5:6:7:8", rdap_kind::ipv6, "ip/::2:3:4:5:6:7:8", ""},
-        {"1:2:3:4:5:6:192.0.2.1", rdap_kind::ipv6, "ip/1:2:3:4:5:6:192.0.2.1", ""},
-        {"1:2:3:4:5:6:7:8:9", rdap_kind::none, "", ""},
-        {"1::2::3", rdap_kind::none, "", ""},
-        {"12345::", rdap_kind::none, "", ""},
-        {"1:2:", rdap_kind::none, "", ""},
-        {"AS64496", rdap_kind::autnum, "autnum/64496", ""},
-        {"as 64496", rdap_kind::autnum, "autnum/64496", ""},
-        {"AS1.10", rdap_kind::autnum, "autnum/65546", ""},
-        {"AS4294967296", rdap_kind::none, "", ""},
-        {"as1.example", rdap_kind::domain, "domain/as1.example", "as1.example"},
-        {"a?b#c.test", rdap_kind::domain, "domain/a%3Fb%23c.test", "a?b#c.test"},
-        {"ABC123-ARIN", rdap_kind::entity, "entity/ABC123-ARIN", "ARIN"},
-        {"x?y#z-AP", rdap_kind::entity, "entity/x%3Fy%23z-AP", "AP"},
-        {"x/y-AP", rdap_kind::none, "", ""},
-        {"NOTAG", rdap_kind::entity, "entity/NOTAG", ""},
-        {"user@example.com", rdap_kind::none, "", ""},
-        {"two words", rdap_kind::none, "", ""},
-        {"", rdap_kind::none, "", ""},
+        {"Example.COM", RdapKind::domain, "domain/example.com", "example.com"},
+        {"xn--fa-hia.de", RdapKind::domain, "domain/xn--fa-hia.de", "xn--fa-hia.de"},
+        {"192.0.2.1", RdapKind::ipv4, "ip/192.0.2.1", ""},
+        {"192.0.2.0/24", RdapKind::ipv4, "ip/192.0.2.0/24", ""},
+        {"192.0.2.0/33", RdapKind::none, "", ""},
+        {"2001:db8::1", RdapKind::ipv6, "ip/2001:db8::1", ""},
+        {"2001:DB8::/32", RdapKind::ipv6, "ip/2001:DB8::/32", ""},
+        {"::ffff:192.0.2.1", RdapKind::ipv6, "ip/::ffff:192.0.2.1", ""},
+        {"2001:db8:::1", RdapKind::none, "", ""},
+        {"::", RdapKind::ipv6, "ip/::", ""},
+        {"1:2:3:4:5:6:7:8", RdapKind::ipv6, "ip/1:2:3:4:5:6:7:8", ""},
+        {"::2:3:4:5:6:7:8", RdapKind::ipv6, "ip/::2:3:4:5:6:7:8", ""},
+        {"1:2:3:4:5:6:192.0.2.1", RdapKind::ipv6, "ip/1:2:3:4:5:6:192.0.2.1", ""},
+        {"1:2:3:4:5:6:7:8:9", RdapKind::none, "", ""},
+        {"1::2::3", RdapKind::none, "", ""},
+        {"12345::", RdapKind::none, "", ""},
+        {"1:2:", RdapKind::none, "", ""},
+        {"AS64496", RdapKind::autnum, "autnum/64496", ""},
+        {"as 64496", RdapKind::autnum, "autnum/64496", ""},
+        {"AS1.10", RdapKind::autnum, "autnum/65546", ""},
+        {"AS4294967296", RdapKind::none, "", ""},
+        {"as1.example", RdapKind::domain, "domain/as1.example", "as1.example"},
+        {"a?b#c.test", RdapKind::domain, "domain/a%3Fb%23c.test", "a?b#c.test"},
+        {"ABC123-ARIN", RdapKind::entity, "entity/ABC123-ARIN", "ARIN"},
+        {"x?y#z-AP", RdapKind::entity, "entity/x%3Fy%23z-AP", "AP"},
+        {"x/y-AP", RdapKind::none, "", ""},
+        {"NOTAG", RdapKind::entity, "entity/NOTAG", ""},
+        {"user@example.com", RdapKind::none, "", ""},
+        {"two words", RdapKind::none, "", ""},
+        {"", RdapKind::none, "", ""},
     };
     for (const Row& r : rows) {
-        whois::rdap_object o = whois::rdap_classify(r.object);
+        whois::RdapObject o = whois::rdap_classify(r.object);
         EXPECT_EQ(o.kind, r.kind) << r.object;
         EXPECT_EQ(o.path, r.path) << r.object;
         EXPECT_EQ(o.key, r.key) << r.object;
@@ -60,14 +60,14 @@ TEST(RdapClassify, KindsAndPaths) {
 }
 
 TEST(RdapClassify, AddressBytes) {
-    using bytes = std::array<std::uint8_t, 16>;
+    using Bytes = std::array<std::uint8_t, 16>;
     EXPECT_EQ(whois::parse_ipv6("::ffff:192.0.2.1"),
-              (bytes{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff, 192, 0, 2, 1}));
+              (Bytes{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff, 192, 0, 2, 1}));
     EXPECT_EQ(whois::parse_ipv6("2001:DB8::a:1"),
-              (bytes{0x20, 0x01, 0x0d, 0xb8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x0a, 0, 1}));
-    whois::rdap_object v4 = whois::rdap_classify("192.0.2.0/24");
+              (Bytes{0x20, 0x01, 0x0d, 0xb8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x0a, 0, 1}));
+    whois::RdapObject v4 = whois::rdap_classify("192.0.2.0/24");
     EXPECT_EQ(v4.prefix_len, 24);
-    EXPECT_EQ(v4.ip, (bytes{192, 0, 2, 0}));
+    EXPECT_EQ(v4.ip, (Bytes{192, 0, 2, 0}));
 }
 
 TEST(RdapBootstrap, LongestMatchAndHttpsFirst) {
@@ -121,7 +121,7 @@ TEST(RdapBootstrap, LongestMatchAndHttpsFirst) {
 }
 
 TEST(RdapBootstrap, RejectsWhatIsNoRegistry) {
-    whois::rdap_object o = whois::rdap_classify("example.test");
+    whois::RdapObject o = whois::rdap_classify("example.test");
     for (const char* text : {"", "{\"services\":", "[]", "{\"version\":\"1.0\"}", "{\"services\":{}}"})
         EXPECT_FALSE(whois::bootstrap_service(text, o).has_value()) << text;
     // Malformed services are skipped, not fatal.

@@ -78,12 +78,12 @@ TEST(FindReferral, NamesNoHost) {
 // The forms table: every form can be found, only in its own family, and
 // the relay's first-byte test lets every referral line through.
 TEST(ServerLineForms, EveryFormIsReachable) {
-    for (const server_line_form& f : server_line_forms) {
+    for (const ServerLineForm& f : server_line_forms) {
         std::string line = std::string(f.marker) + " whois.example.net\n";
         EXPECT_EQ(server_line_form_of(f.family, line), &f) << f.marker;
-        EXPECT_TRUE(f.family != form_family::referral || may_be_referral(line)) << f.marker;
-        for (form_family other : {form_family::referral, form_family::thin_equals, form_family::thin_full,
-                                  form_family::iana_record}) {
+        EXPECT_TRUE(f.family != FormFamily::referral || may_be_referral(line)) << f.marker;
+        for (FormFamily other : {FormFamily::referral, FormFamily::thin_equals, FormFamily::thin_full,
+                                 FormFamily::iana_record}) {
             if (other != f.family) {
                 EXPECT_EQ(server_line_form_of(other, line), nullptr) << f.marker;
             }

@@ -59,7 +59,7 @@ TEST(RelayIdleLimit, ServerThatStopsInTheMiddleOfALine) {
 TEST(SendLimit, ServerThatNeverReads) {
     test_sockets::Listener listener = test_sockets::loopback_listener(1, 4096);
 
-    port::connected c = port::connect_first(port::resolve_host("127.0.0.1"), listener.port, 200ms, 200ms);
+    port::Connected c = port::connect_first(port::resolve_host("127.0.0.1"), listener.port, 200ms, 200ms);
     ASSERT_TRUE(c.socket.valid());
     const port::Socket& s = c.socket;
     std::string query(16 << 20, 'q');

@@ -109,7 +109,7 @@ TEST(BlockRelay, MatchesByteAtATimeModel) {
 
         // Fed as relay_query feeds it: blocks of any size, the unused rest
         // carried in front of the next one.
-        whois::relay_state st{hide, std::nullopt};
+        whois::RelayState st{hide, std::nullopt};
         Capture cap;
         std::string pending;
         for (std::size_t off = 0; off < answer.size();) {

@@ -23,14 +23,14 @@ std::string v4(std::uint32_t a) {
            std::to_string(a >> 8 & 255) + '.' + std::to_string(a & 255);
 }
 
-std::string v4(const ipv4_block& b) { return v4(b.prefix) + '/' + std::to_string(std::popcount(b.mask)); }
+std::string v4(const Ipv4Block& b) { return v4(b.prefix) + '/' + std::to_string(std::popcount(b.mask)); }
 
 // Row a covers row b: every address of b is in a.
-bool covers(const ipv4_block& a, const ipv4_block& b) {
+bool covers(const Ipv4Block& a, const Ipv4Block& b) {
     return (a.mask & ~b.mask) == 0 && (b.prefix & a.mask) == a.prefix;
 }
 
-bool covers(const ipv6_block& a, const ipv6_block& b) {
+bool covers(const Ipv6Block& a, const Ipv6Block& b) {
     return a.prefix_len <= b.prefix_len && (b.prefix & prefix_mask(a.prefix_len)) == a.prefix;
 }
 
@@ -51,13 +51,13 @@ std::string_view last_label(std::string_view k) { return k.substr(k.rfind('.'));
 // Where the handle keys begin: the first key with a hyphen.
 std::size_t first_handle_key() {
     auto it = std::find_if(tld_serv.begin(), tld_serv.end(),
-                           [](const key_server& r) { return is_handle_key(r.key); });
+                           [](const KeyServer& r) { return is_handle_key(r.key); });
     return static_cast<std::size_t>(it - tld_serv.begin());
 }
 
 std::size_t index_of(std::string_view key) {
     auto it =
-        std::find_if(tld_serv.begin(), tld_serv.end(), [&](const key_server& r) { return r.key == key; });
+        std::find_if(tld_serv.begin(), tld_serv.end(), [&](const KeyServer& r) { return r.key == key; });
     return static_cast<std::size_t>(it - tld_serv.begin());
 }
 
@@ -201,7 +201,7 @@ TEST(Tables, RipeStyleServers) {
 
 TEST(Tables, Ipv4Blocks) {
     for (std::size_t i = 0; i < ip_assign.size(); ++i) {
-        const ipv4_block& r = ip_assign[i];
+        const Ipv4Block& r = ip_assign[i];
         EXPECT_EQ(r.mask, prefix_mask(static_cast<unsigned>(std::popcount(r.mask))))
             << v4(r) << ": mask not contiguous";
         EXPECT_EQ(r.prefix & ~r.mask, 0u) << v4(r) << ": prefix bits outside the mask";
@@ -232,7 +232,7 @@ TEST(Tables, Ipv4Skeleton) {
         {"217.0.0.0/8", s::ripe},   {"218.0.0.0/7", s::apnic},  {"223.0.0.0/8", desig_unknown_alloc},
         {"220.0.0.0/6", s::apnic},
     };
-    std::vector<const ipv4_block*> skeleton;
+    std::vector<const Ipv4Block*> skeleton;
     for (const auto& r : ip_assign)
         if (std::popcount(r.mask) <= 8) skeleton.push_back(&r);
     ASSERT_EQ(skeleton.size(), std::size(want));
@@ -242,18 +242,18 @@ TEST(Tables, Ipv4Skeleton) {
     }
     // Every narrower row is an exception inside a wide row after it.
     for (std::size_t i = 0; i < ip_assign.size(); ++i) {
-        const ipv4_block& r = ip_assign[i];
+        const Ipv4Block& r = ip_assign[i];
         if (std::popcount(r.mask) <= 8) continue;
         auto later =
             std::find_if(ip_assign.begin() + static_cast<std::ptrdiff_t>(i) + 1, ip_assign.end(),
-                         [&](const ipv4_block& k) { return std::popcount(k.mask) <= 8 && covers(k, r); });
+                         [&](const Ipv4Block& k) { return std::popcount(k.mask) <= 8 && covers(k, r); });
         EXPECT_NE(later, ip_assign.end()) << v4(r) << " lies in no wide row after it";
     }
 }
 
 TEST(Tables, Ipv6Blocks) {
     for (std::size_t i = 0; i < ip6_assign.size(); ++i) {
-        const ipv6_block& r = ip6_assign[i];
+        const Ipv6Block& r = ip6_assign[i];
         EXPECT_TRUE(r.prefix_len >= 12 && r.prefix_len <= 32) << std::hex << r.prefix;
         EXPECT_EQ(r.prefix & ~prefix_mask(r.prefix_len), 0u) << std::hex << r.prefix;
         for (std::size_t j = i + 1; j < ip6_assign.size(); ++j)
@@ -265,13 +265,13 @@ TEST(Tables, Ipv6Blocks) {
 TEST(Tables, AsRanges) {
     // ARIN's catch-all below 40960 is the last row; every other row lies
     // inside it, but for the RIPE NCC's range just above it.
-    const as_range& catch_all = as_assign.back();
+    const AsRange& catch_all = as_assign.back();
     EXPECT_EQ(catch_all.server, s::arin);
     EXPECT_EQ(catch_all.low, 1);
     EXPECT_EQ(catch_all.high, 40959);
     std::vector<std::uint16_t> outside;
     for (std::size_t i = 0; i < as_assign.size(); ++i) {
-        const as_range& r = as_assign[i];
+        const AsRange& r = as_assign[i];
         EXPECT_LE(r.low, r.high) << r.low;
         for (std::size_t j = i + 1; j < as_assign.size(); ++j)
             EXPECT_FALSE(covers_range(r, as_assign[j]))

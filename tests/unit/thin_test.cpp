@@ -11,7 +11,7 @@
 
 namespace {
 
-using whois::thin_dialect;
+using whois::ThinDialect;
 
 struct Case {
     const char* what;
@@ -19,8 +19,8 @@ struct Case {
     std::optional<std::string> server;
 };
 
-std::optional<std::string> scan(const thin_dialect& d, const std::vector<std::string>& lines) {
-    whois::thin_scan s;
+std::optional<std::string> scan(const ThinDialect& d, const std::vector<std::string>& lines) {
+    whois::ThinScan s;
     for (const std::string& line : lines) whois::thin_scan_line(s, d, line);
     return s.server;
 }

@@ -66,7 +66,7 @@ struct Answer {
 
 Answer ask(Server& server, std::chrono::milliseconds idle) {
     Answer a;
-    port::connected c = port::connect_first(port::resolve_host("127.0.0.1"), server.port, 5s, 250ms);
+    port::Connected c = port::connect_first(port::resolve_host("127.0.0.1"), server.port, 5s, 250ms);
     if (!c.socket.valid()) return a;
     const port::Socket& s = c.socket;
     const std::string q = "example.org\r\n";

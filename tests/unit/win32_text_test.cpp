@@ -42,7 +42,7 @@ TEST(Win32ErrorText, RefusedConnectSaysWhy) {
     ::getsockname(probe, reinterpret_cast<sockaddr*>(&sa), &len);
     ::closesocket(probe);
 
-    port::connected c = port::connect_first(port::resolve_host("127.0.0.1"), ntohs(sa.sin_port),
+    port::Connected c = port::connect_first(port::resolve_host("127.0.0.1"), ntohs(sa.sin_port),
                                             std::chrono::seconds(10), std::chrono::milliseconds(250));
     EXPECT_FALSE(c.socket.valid());
     EXPECT_EQ(port::last_error_text(), port::win32::error_text(WSAECONNREFUSED));
