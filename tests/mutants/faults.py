@@ -221,7 +221,7 @@ FAULTS = [
     Fault("src/front/run.cpp", "        if (i > first) object += ' ';\n", "",
           "several operands are sent run together"),
     Fault("src/front/run.cpp", "if (empty_object) return std::string(servers::ripe);",
-          "if (empty_object) return std::string(whichwhois(object));",
+          "if (empty_object) return std::string(choose_server(object));",
           "-q version goes to the default server instead of the RIPE NCC"),
 
     # --- the port layer ---------------------------------------------------------------

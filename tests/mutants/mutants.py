@@ -65,7 +65,8 @@ def tree_files() -> list[str]:
 
 def sync_tree(files: list[str], dest: str) -> None:
     """Makes dest hold exactly these files; unchanged ones keep their times,
-    so that the build there stays incremental."""
+    so that the build there stays incremental, and changed ones are newer
+    than anything built there."""
     wanted = set(files)
     for f in files:
         src, dst = os.path.join(ROOT, f), os.path.join(dest, f)
@@ -76,7 +77,10 @@ def sync_tree(files: list[str], dest: str) -> None:
                 if b.read() == data:
                     continue
         os.makedirs(os.path.dirname(dst), exist_ok=True)
-        shutil.copy2(src, dst)
+        # A changed file is stamped now, not with its time in the tree: a
+        # file merged there while a check was building would else look
+        # older than the objects built since, and be left uncompiled.
+        shutil.copy(src, dst)
     for d, _, names in os.walk(dest):
         for n in names:
             rel = os.path.relpath(os.path.join(d, n), dest)
