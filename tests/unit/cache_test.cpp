@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <random>
 #include <set>
 #include <vector>
 #include <optional>
@@ -41,8 +42,9 @@ class CacheScope {
 public:
     CacheScope() {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        root = fs::temp_directory_path() / (std::string("whois-cache-") + info->test_suite_name() + "-" +
-                                            info->name() + "-" + std::to_string(now()));
+        root = fs::temp_directory_path() /
+               (std::string("whois-cache-") + info->test_suite_name() + "-" + info->name() + "-" +
+                std::to_string(now()) + "-" + std::to_string(std::random_device{}()));
         fs::remove_all(root);
         fs::create_directories(root);
         const char* was = std::getenv(cache_variable);
