@@ -19,9 +19,9 @@ namespace whois {
 namespace {
 
 constexpr std::string_view ripe_server_list[] = {
-    servers::ripe,    servers::apnic,     servers::afrinic, servers::arin_rr, servers::sixbone, servers::radb,
-    servers::telstra, servers::level3_rr, servers::ntt_rr,  servers::fr,      servers::restena, servers::ru,
-    servers::si,      servers::ug,        servers::ir,      servers::ck,
+    servers::ripe,    servers::apnic,   servers::afrinic,   servers::arin_rr, servers::sixbone,
+    servers::radb,    servers::telstra, servers::level3_rr, servers::ntt_rr,  servers::fr,
+    servers::restena, servers::ru,      servers::ug,        servers::ir,      servers::ck,
 };
 
 } // namespace

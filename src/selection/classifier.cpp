@@ -47,7 +47,7 @@ std::string_view decimal_as_server(const DecimalAs& asn) {
 std::string_view ipv6_server(const ObjectDescription& d) {
     if (d.ipv6_first == 0) return desig_unknown_kind;
     std::uint32_t v = d.ipv6_first * 65536u + d.ipv6_second;
-    for (const auto& r : ip6_assign)
+    for (const auto& r : ipv6_blocks)
         if ((v & prefix_mask(r.prefix_len)) == r.prefix) return r.server;
     return desig_unknown_alloc;
 }
@@ -65,9 +65,9 @@ int domain_has_suffix(std::string_view object, std::string_view key) {
     return begins_with_folded(object.substr(object.size() - key.size()), key) ? 1 : 0;
 }
 
-std::string_view as16_server(std::uint16_t asn) { return first_in_range(as_assign, asn); }
+std::string_view as16_server(std::uint16_t asn) { return first_in_range(as16_ranges, asn); }
 
-std::string_view as32_server(std::uint32_t asn) { return first_in_range(as32_assign, asn); }
+std::string_view as32_server(std::uint32_t asn) { return first_in_range(as32_ranges, asn); }
 
 std::string_view choose_server(std::string_view object) { return choose_server(describe_object(object)); }
 
@@ -98,19 +98,20 @@ std::string_view choose_server(const ObjectDescription& d) {
 
     // 5. An IPv4 address or network.
     if (d.loose_ipv4 != 0) {
-        for (const auto& r : ip_assign)
+        for (const auto& r : ipv4_blocks)
             if ((d.loose_ipv4 & r.mask) == r.prefix) return r.server;
         return desig_unknown_kind;
     }
-    // 6. Domain and handle suffixes.
-    for (const auto& r : tld_serv)
-        if (domain_has_suffix(object, r.key)) return r.server;
+    // 6. Domain and handle suffixes; no object matches keys of both.
+    for (const auto& table : {domain_suffix_servers, handle_suffix_servers})
+        for (const auto& r : table)
+            if (domain_has_suffix(object, r.key)) return r.server;
 
     // 7. A domain name no suffix knows.
     if (object.find('.') != std::string_view::npos) return desig_unknown_kind;
 
     // 8. Handle prefixes.
-    for (const auto& r : nic_handles)
+    for (const auto& r : handle_prefix_servers)
         if (begins_with_folded(object, r.key)) return r.server;
     return desig_default;
 }

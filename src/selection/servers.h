@@ -32,7 +32,6 @@ inline constexpr std::string_view ntt_rr = "rr.ntt.net";
 inline constexpr std::string_view fr = "whois.nic.fr";
 inline constexpr std::string_view restena = "whois.restena.lu"; // Luxembourg's research network
 inline constexpr std::string_view ru = "whois.tcinet.ru";
-inline constexpr std::string_view si = "whois.arnes.si";
 inline constexpr std::string_view ug = "whois.co.ug";
 inline constexpr std::string_view ir = "whois.nic.ir";
 inline constexpr std::string_view ck = "whois.nic.ck";
@@ -59,8 +58,8 @@ inline constexpr std::string_view thin_org = "whois.pir.org";
 inline constexpr std::string_view thin_cc = "ccwhois.verisign-grs.com";
 
 // Generic top-level domains with more than one row.
-inline constexpr std::string_view iana = "whois.iana.org";  // .int and .arpa
-inline constexpr std::string_view gov = "whois.dotgov.gov"; // also .fed.us
+inline constexpr std::string_view iana = "whois.iana.org"; // .int and .arpa
+inline constexpr std::string_view gov = "whois.nic.gov";   // also .fed.us
 inline constexpr std::string_view coop = "whois.nic.coop";
 
 // Second-level zones with a registry of their own.
@@ -72,8 +71,8 @@ inline constexpr std::string_view janet = "whois.ja.net"; // .ac.uk and .gov.uk
 inline constexpr std::string_view ac_za = "whois.ac.za";
 
 // Registries shared by several country-code domains.
-inline constexpr std::string_view adamsnames = "whois.adamsnames.tc";      // .gd .ms .tc .vg
-inline constexpr std::string_view channelisles = "whois.channelisles.net"; // .gg .je
+inline constexpr std::string_view mediaserv = "whois.mediaserv.net";                   // .gf .mq
+inline constexpr std::string_view identity_digital = "whois.identitydigital.services"; // .gi .vc
 
 // Country-code domains whose server also takes handles or is named by tests.
 inline constexpr std::string_view at = "whois.nic.at";
@@ -90,7 +89,6 @@ inline constexpr std::string_view kg = "whois.kg";
 inline constexpr std::string_view no = "whois.norid.no";
 inline constexpr std::string_view ro = "whois.rotld.ro";
 inline constexpr std::string_view sg = "whois.sgnic.sg";
-inline constexpr std::string_view tr = "whois.nic.tr";
 inline constexpr std::string_view uk = "whois.nic.uk";
 inline constexpr std::string_view us = "whois.nic.us";
 inline constexpr std::string_view uy = "whois.nic.org.uy";

@@ -40,11 +40,21 @@ struct As32Range {
     std::string_view server;
 };
 
-extern const std::span<const KeyServer> tld_serv;    // suffix keys
-extern const std::span<const KeyServer> nic_handles; // prefix keys
-extern const std::span<const Ipv4Block> ip_assign;
-extern const std::span<const Ipv6Block> ip6_assign;
-extern const std::span<const AsRange> as_assign;
-extern const std::span<const As32Range> as32_assign;
+// Domain names by suffix: the top-level domains IANA lists a server for (as
+// of the date in data/iana/README.md), and second-level zones of their own.
+extern const std::span<const KeyServer> domain_suffix_servers;
+// Registry handles by suffix ("-arin"); no key holds a dot, so no domain
+// name matches one.
+extern const std::span<const KeyServer> handle_suffix_servers;
+// Registry handles by prefix ("net-"), for objects without a dot.
+extern const std::span<const KeyServer> handle_prefix_servers;
+// IPv4 networks: wide blocks of each registry, narrower exceptions first.
+extern const std::span<const Ipv4Block> ipv4_blocks;
+// IPv6 prefixes by their first 32 bits.
+extern const std::span<const Ipv6Block> ipv6_blocks;
+// AS numbers below 65536.
+extern const std::span<const AsRange> as16_ranges;
+// AS numbers above 65535, as written in the dotted form.
+extern const std::span<const As32Range> as32_ranges;
 
 } // namespace whois

@@ -177,10 +177,10 @@ class OnlyOverRdap(unittest.TestCase):
 
     maxDiff = 4000
 
-    def lookup(self, args, env=None):
+    def lookup(self, args, env=None, routes=None):
         srv = HttpServer({"/boot/dns.json": bootstrap([[RDAP_ONLY], ["{http}/reg/"]]),
                           "/boot/asn.json": bootstrap([["64496-64511"], ["{http}/rir/"]]),
-                          f"/reg/domain/example.{RDAP_ONLY}": rdap(registry_answer())})
+                          f"/reg/domain/example.{RDAP_ONLY}": rdap(registry_answer())} | (routes or {}))
         servers = harness.start_servers(Case("iana", [], servers={IANA: iana()}, netns=True))
         try:
             out, err, status = harness.run_whois(args, dict(env or {}, WHOIS_RDAP_BOOTSTRAP=srv.boot))
@@ -197,6 +197,22 @@ class OnlyOverRdap(unittest.TestCase):
                          f"Domain Name: example.{RDAP_ONLY}\nStatus: active\n".encode(), out)
         self.assertEqual(["/boot/dns.json", f"/reg/domain/example.{RDAP_ONLY}"], srv.paths())
         self.assertEqual(asked(RDAP_ONLY), iana_srv.queries)
+
+    def test_a_tld_the_tables_dropped_with_its_port_43_server(self):
+        # .info has no row since its registry left port 43: IANA is asked
+        # and the bootstrap's service answers. Under Wine a cached answer
+        # of IANA's from an earlier run may stand in for the question.
+        RECORDS["info"] = record("domain", "INFO", None, "")
+        answer = {"objectClassName": "domain", "ldhName": "example.info", "status": ["active"]}
+        srv, iana_srv, out, err, status = self.lookup(
+            ["example.info"], routes={"/boot/dns.json": bootstrap([["info"], ["{http}/info/"]]),
+                                      "/info/domain/example.info": rdap(answer)})
+        self.assertEqual((0, b""), (status, err), out)
+        self.assertEqual(b"The registry of .info answers only over RDAP.\n"
+                         b"Domain Name: example.info\nStatus: active\n", out)
+        self.assertEqual(["/boot/dns.json", "/info/domain/example.info"], srv.paths())
+        if not harness.under_wine():
+            self.assertEqual(asked("info"), iana_srv.queries)
 
     def test_neither_port_43_nor_rdap(self):
         srv, _, out, err, status = self.lookup([f"example.{CLOSED}"])

@@ -34,7 +34,7 @@ CASES = [
     picks("IPv6 address to APNIC", ["2001:db8::1"], APNIC, "-V Tq1.0 2001:db8::1"),
     picks("JPNIC's AS number dialect", ["as9591"], "whois.nic.ad.jp", "AS 9591"),
     picks("JPRS in English without LANG", ["example.jp"], "whois.jprs.jp", "example.jp/e"),
-    picks(".pm reaches the RIPE-style .fr server", ["nic.pm"], "whois.nic.fr", "-V Tq1.0 nic.pm"),
+    picks(".fr reaches its RIPE-style server", ["nic.fr"], "whois.nic.fr", "-V Tq1.0 nic.fr"),
     Case(".lu is a plain server: flags warn and no client tag", ["-r", "example.lu"],
          servers={"whois.dns.lu": OK}, netns=True, queries={"whois.dns.lu": [b"-r example.lu\r\n"]},
          stdout=b"Warning: RIPE flags used with a traditional server.\nok\n"),

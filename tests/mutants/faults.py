@@ -43,6 +43,8 @@ FAULTS = [
     Fault("src/selection/classifier.cpp", "std::uint32_t v = d.ipv6_first * 65536u + d.ipv6_second;",
           "std::uint32_t v = d.ipv6_first * 65536u + (d.ipv6_second & 0xff00u);",
           "the last bits of an IPv6 prefix longer than 24 bits are ignored"),
+    Fault("src/selection/tables.cpp", "{2107, 2136, servers::ripe},", "{2107, 2135, servers::ripe},",
+          "AS2136 goes to ARIN instead of the RIPE NCC"),
     Fault("src/selection/tunnel.cpp", "return dotted(*g1 ^ 0xffff, *g2 ^ 0xffff);", "return dotted(*g1, *g2);",
           "a Teredo address's endpoint is asked without undoing its obfuscation"),
     Fault("src/selection/tunnel.cpp", "for (int field = 0; field < 5; ++field)",
