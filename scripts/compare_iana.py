@@ -14,7 +14,10 @@ What agrees with IANA:
 - one without a row: always, since the run then asks IANA itself;
 - an AS number the tables give a registry: IANA's bootstrap gives the same
   regional registry, or lists no registry for it (national and military
-  registries count as the regional registry above them).
+  registries count as the regional registry above them);
+- a /8 that an IPv4 row of /3 to /8 gives a registry: IANA's bootstrap gives
+  the same regional registry (the /1 and /2 rows under them hold the early
+  space of every registry, and are not compared).
 
 To follow a newer listing, put its files in data/iana/ in place of the old
 ones (same names but for the date), date the README there, run this, and
@@ -32,6 +35,7 @@ from typing import NamedTuple
 DATA = pathlib.Path(__file__).resolve().parent.parent / "data" / "iana"
 
 # Differences kept on purpose, each with its reason, keyed as printed.
+# After a refresh, a row that no longer fits IANA is changed, not listed.
 ON_PURPOSE: dict[str, str] = {
     ".com: code:4": "thin registry: asked with '=' at the registry, then at the registrar it names",
     ".net: code:4": "thin registry, as .com",
@@ -45,10 +49,14 @@ ON_PURPOSE: dict[str, str] = {
     "AS26592-AS26623: whois.lacnic.net": "LACNIC's numbers in a block IANA gave ARIN",
     "AS30980-AS30999: whois.afrinic.net": "AfriNIC's numbers in a block IANA gave the RIPE NCC",
     "AS34515-AS34519: whois.afrinic.net": "AfriNIC's numbers in a block IANA gave the RIPE NCC",
+    # The address rows were not yet brought up to IANA's listing.
+    "197.0.0.0/8: whois.arin.net": "in ARIN's 196.0.0.0/6 row; not yet moved to AfriNIC's",
 }
 
-# The regional registry that answers for each AS server of the tables.
+# The regional registry that answers for each address and AS server of the
+# tables: national registries and the military NIC lie in one's region.
 REGIONAL = {
+    "whois.v6nic.net": "apnic",
     "whois.arin.net": "arin",
     "whois.nic.mil": "arin",
     "whois.ripe.net": "ripe",
@@ -64,6 +72,7 @@ class Listing(NamedTuple):
     whois: dict[str, str]  # top-level label: port-43 host
     rdap: set[str]  # top-level labels with an RDAP service
     as_blocks: list[tuple[int, int, str]]  # first, last, regional registry
+    slash8s: dict[int, str]  # first octet: regional registry
 
 
 def only_file(data: pathlib.Path, stem: str) -> pathlib.Path:
@@ -88,7 +97,9 @@ def read_listing(data: pathlib.Path) -> Listing:
     blocks = []
     for ranges, urls in json.loads(only_file(data, "iana-rdap-asn").read_text()):
         blocks += [(first, last, registry_of(urls)) for first, last in ranges]
-    return Listing(whois, rdap, sorted(blocks))
+    slash8s = {int(prefix.split(".")[0]): registry_of(urls)
+               for prefix, urls in json.loads(only_file(data, "iana-rdap-ipv4").read_text()).items()}
+    return Listing(whois, rdap, sorted(blocks), slash8s)
 
 
 def domain_difference(label: str, choice: str, listing: Listing) -> str | None:
@@ -120,6 +131,17 @@ def as_differences(first: int, last: int, choice: str, listing: Listing) -> list
     return found
 
 
+def slash8_difference(octet: int, length: int, choice: str, listing: Listing) -> tuple[str, str] | None:
+    """How the registry of a /8 differs from IANA's, when a row of /3 to /8
+    gives it; the /1 and /2 rows hold the early space of every registry."""
+    registry = listing.slash8s.get(octet)
+    if length < 3 or choice.startswith("code:") or registry is None:
+        return None
+    if REGIONAL.get(choice, "unknown") == registry:
+        return None
+    return f"{octet}.0.0.0/8: {choice}", f"IANA gives it to {registry}"
+
+
 def differences(tool: str, listing: Listing) -> list[tuple[str, str]]:
     """Every difference, as (key, what IANA says)."""
     labels = sorted(set(listing.whois) | listing.rdap)
@@ -134,6 +156,9 @@ def differences(tool: str, listing: Listing) -> list[tuple[str, str]]:
                 found.append((f".{label}: {choice}", why))
         elif kind == "as":
             found += as_differences(int(fields[0]), int(fields[1]), fields[2], listing)
+        elif kind == "v4":
+            v4 = slash8_difference(int(fields[0]), int(fields[1]), fields[2], listing)
+            found += [v4] if v4 else []
     if not any(line.startswith("as\t") for line in out.splitlines()):
         sys.exit(f"{tool} printed no AS numbers; has its output changed?")
     return found

@@ -1,13 +1,16 @@
 // Prints what the built-in tables choose, for scripts/compare_iana.py to
 // hold against IANA's listing: one line for every top-level domain named on
 // standard input or by a single-label key of the domain table, then the AS
-// numbers cut into runs that go to one choice.
+// numbers cut into runs that go to one choice, then the wide IPv4 row of
+// each /8.
 //
 //   tld <TAB> label <TAB> choice
 //   as  <TAB> first <TAB> last <TAB> choice
+//   v4  <TAB> first octet <TAB> the row's prefix length <TAB> choice
 //
 // A choice is a host, "web:" and the address of a web-only row, or "code:"
 // and the number of any other code (5: no row, the IANA step decides).
+#include <bit>
 #include <cstdint>
 #include <iostream>
 #include <set>
@@ -56,6 +59,18 @@ void print_runs(const Ranges& ranges, std::uint64_t first, std::uint64_t last, S
     }
 }
 
+// For each /8 below 224.0.0.0, the first row of /8 or wider that holds
+// it: the registry it lies in, narrower exceptions aside.
+void print_slash8s() {
+    for (std::uint32_t octet = 0; octet < 224; ++octet)
+        for (const Ipv4Block& r : ipv4_blocks)
+            if (std::popcount(r.mask) <= 8 && ((octet << 24) & r.mask) == r.prefix) {
+                std::cout << "v4\t" << octet << '\t' << std::popcount(r.mask) << '\t' << choice(r.server)
+                          << '\n';
+                break;
+            }
+}
+
 } // namespace
 
 int main() {
@@ -70,5 +85,6 @@ int main() {
                [](std::uint64_t n) { return as16_server(static_cast<std::uint16_t>(n)); });
     print_runs(as32_ranges, 65536, 0xffffffff,
                [](std::uint64_t n) { return as32_server(static_cast<std::uint32_t>(n)); });
+    print_slash8s();
     return 0;
 }
