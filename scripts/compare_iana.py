@@ -15,9 +15,8 @@ What agrees with IANA:
 - an AS number the tables give a registry: IANA's bootstrap gives the same
   regional registry, or lists no registry for it (national and military
   registries count as the regional registry above them);
-- a /8 that an IPv4 row of /3 to /8 gives a registry: IANA's bootstrap gives
-  the same regional registry (the /1 and /2 rows under them hold the early
-  space of every registry, and are not compared).
+- a /8 that the IPv4 rows of /8 or wider give a registry: IANA's bootstrap
+  gives the same regional registry.
 
 To follow a newer listing, put its files in data/iana/ in place of the old
 ones (same names but for the date), date the README there, run this, and
@@ -52,6 +51,13 @@ ON_PURPOSE: dict[str, str] = {
     # The address rows were not yet brought up to IANA's listing.
     "197.0.0.0/8: whois.arin.net": "in ARIN's 196.0.0.0/6 row; not yet moved to AfriNIC's",
 }
+# The /8s of the early space (ARIN's 0.0.0.0/1 and 128.0.0.0/2 rows) that
+# IANA has since given another registry; the address rows were not yet
+# brought up to IANA's listing.
+EARLY_SPACE_ELSEWHERE = [1, 2, 5, 14, 25, 27, 31, 36, 37, 39, 42, 46, 49, 51, 53, 57, 141, 150, 151, 153, 154, 163,
+                         171, 175, 176, 177, 178, 179, 180, 181, 182, 183, 185, 191]
+ON_PURPOSE |= {f"{octet}.0.0.0/8: whois.arin.net": "early space under ARIN's catch-all row"
+               for octet in EARLY_SPACE_ELSEWHERE}
 
 # The regional registry that answers for each address and AS server of the
 # tables: national registries and the military NIC lie in one's region.
@@ -132,10 +138,9 @@ def as_differences(first: int, last: int, choice: str, listing: Listing) -> list
 
 
 def slash8_difference(octet: int, length: int, choice: str, listing: Listing) -> tuple[str, str] | None:
-    """How the registry of a /8 differs from IANA's, when a row of /3 to /8
-    gives it; the /1 and /2 rows hold the early space of every registry."""
+    """How the registry of a /8 differs from IANA's, when a row gives it."""
     registry = listing.slash8s.get(octet)
-    if length < 3 or choice.startswith("code:") or registry is None:
+    if choice.startswith("code:") or registry is None:
         return None
     if REGIONAL.get(choice, "unknown") == registry:
         return None

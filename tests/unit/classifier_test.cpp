@@ -143,6 +143,7 @@ const std::vector<Case>& object_cases() {
         {"AS0", desig_unknown_alloc},
         {"AS1", s::arin},
         {"AS306", s::milnic},
+        {"AS379", s::milnic},
         {"AS508", s::milnic},
         {"AS372", s::arin},
         {"AS9590", s::apnic},
