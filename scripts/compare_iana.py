@@ -137,7 +137,7 @@ def as_differences(first: int, last: int, choice: str, listing: Listing) -> list
     return found
 
 
-def slash8_difference(octet: int, length: int, choice: str, listing: Listing) -> tuple[str, str] | None:
+def slash8_difference(octet: int, choice: str, listing: Listing) -> tuple[str, str] | None:
     """How the registry of a /8 differs from IANA's, when a row gives it."""
     registry = listing.slash8s.get(octet)
     if choice.startswith("code:") or registry is None:
@@ -162,7 +162,7 @@ def differences(tool: str, listing: Listing) -> list[tuple[str, str]]:
         elif kind == "as":
             found += as_differences(int(fields[0]), int(fields[1]), fields[2], listing)
         elif kind == "v4":
-            v4 = slash8_difference(int(fields[0]), int(fields[1]), fields[2], listing)
+            v4 = slash8_difference(int(fields[0]), fields[1], listing)
             found += [v4] if v4 else []
     if not any(line.startswith("as\t") for line in out.splitlines()):
         sys.exit(f"{tool} printed no AS numbers; has its output changed?")

@@ -6,7 +6,7 @@
 //
 //   tld <TAB> label <TAB> choice
 //   as  <TAB> first <TAB> last <TAB> choice
-//   v4  <TAB> first octet <TAB> the row's prefix length <TAB> choice
+//   v4  <TAB> first octet <TAB> choice
 //
 // A choice is a host, "web:" and the address of a web-only row, or "code:"
 // and the number of any other code (5: no row, the IANA step decides).
@@ -65,8 +65,7 @@ void print_slash8s() {
     for (std::uint32_t octet = 0; octet < 224; ++octet)
         for (const Ipv4Block& r : ipv4_blocks)
             if (std::popcount(r.mask) <= 8 && ((octet << 24) & r.mask) == r.prefix) {
-                std::cout << "v4\t" << octet << '\t' << std::popcount(r.mask) << '\t' << choice(r.server)
-                          << '\n';
+                std::cout << "v4\t" << octet << '\t' << choice(r.server) << '\n';
                 break;
             }
 }

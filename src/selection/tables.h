@@ -40,8 +40,9 @@ struct As32Range {
     std::string_view server;
 };
 
-// Domain names by suffix: the top-level domains IANA lists a server for (as
-// of the date in data/iana/README.md), and second-level zones of their own.
+// Domain names by suffix: top-level domains as IANA's listing of the date
+// in data/iana/README.md has them, and second-level zones with a registry
+// of their own.
 extern const std::span<const KeyServer> domain_suffix_servers;
 // Registry handles by suffix ("-arin"); no key holds a dot, so no domain
 // name matches one.
