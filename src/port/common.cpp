@@ -156,6 +156,17 @@ bool SpeedWatch::note(std::size_t n) {
     return enough;
 }
 
+std::string duration_text(std::chrono::milliseconds d) {
+    if (d.count() == 1000) return "1 second";
+    return d.count() % 1000 == 0 ? std::to_string(d.count() / 1000) + " seconds"
+                                 : std::to_string(d.count()) + " milliseconds";
+}
+
+std::string too_slow_text(const SpeedRule& rule) {
+    return "too slow: the server sent fewer than " + std::to_string(rule.min_bytes) + " bytes in " +
+           duration_text(rule.window);
+}
+
 std::chrono::milliseconds SpeedWatch::wait_limit(std::chrono::milliseconds cap) const {
     if (rule_.min_bytes == 0) return cap;
     auto left = std::chrono::ceil<std::chrono::milliseconds>(start_ + rule_.window -

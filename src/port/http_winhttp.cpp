@@ -170,7 +170,7 @@ bool read_body(HINTERNET request, const HttpSettings& settings, std::string& bod
         }
         body.append(buf.data(), got);
         if (!speed.note(got)) {
-            error = backend::too_slow_text(settings.low_speed);
+            error = too_slow_text(settings.low_speed);
             return false;
         }
         if (std::chrono::steady_clock::now() >= deadline) {

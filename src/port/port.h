@@ -193,6 +193,14 @@ private:
     std::size_t bytes_ = 0;
 };
 
+// How a length of time is written in messages: "1 second", "60 seconds",
+// or milliseconds when it is no whole number of seconds.
+std::string duration_text(std::chrono::milliseconds d);
+
+// Why an exchange ended under its speed rule, in the same words on every
+// path: "too slow: the server sent fewer than 1200 bytes in 60 seconds".
+std::string too_slow_text(const SpeedRule& rule);
+
 // One answer being received. The answer ends when the peer closes, when a
 // receive fails (failed: last_error_text() tells why), when nothing comes
 // for idle_timeout (timed_out) or when it comes slower than the speed rule
