@@ -54,8 +54,10 @@ int flush_pending(bool at_end = false) {
     return write_out_shown(std::string_view(out_buf, n), at_end);
 }
 
+// A reader that has gone (a broken pipe) is reported like any other
+// failure: where SIGPIPE is not ignored it has ended the process already,
+// as it ends other tools in a pipeline.
 void report_write_error(int error) {
-    if (backend::broken_pipe(error)) return; // the reader has gone: nobody to tell
     std::string line = "write error: " + backend::error_text(error) + "\n";
     write_err_checked(line.data(), line.size());
 }

@@ -66,9 +66,10 @@ void guard_std_streams();
 // pushes it out. Writing to standard error always flushes standard output
 // first, so a console shows both in the order they happened.
 //
-// Output that cannot be written ends the process with status 2 at once:
-// after "write error: <reason>" on standard error, or silently when the
-// reader has gone (a broken pipe). Nothing more is read from the network.
+// Output that cannot be written ends the process with status 2 at once,
+// after "write error: <reason>" on standard error; a reader that has gone
+// is one such reason where SIGPIPE is ignored and on Windows (elsewhere
+// SIGPIPE ends the process first). Nothing more is read from the network.
 void out_write(std::string_view text);
 void out_line(std::string_view text); // the text and a line feed
 void out_flush();
