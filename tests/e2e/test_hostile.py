@@ -83,6 +83,10 @@ CASES = [
          queries={"a": [b"x\r\n"] * 6, "b": [b"x\r\n"] * 5},
          stdout=(refers("b") + notice("b") + refers("a") + notice("a")) * 5 + refers("b"),
          stderr=b"Too many referrals: giving up after 10.\n", status=2),
+    # A bidi override in the host would show one name and follow another.
+    Case("a referral host holding U+202E is not followed", LOCAL + ["x"],
+         servers={"a": Serve("ReferralServer: whois://127.0.0.1\u202e:{port:b}\r\n".encode()), "b": Serve(b"b\n")},
+         queries={"b": []}, stdout="ReferralServer: whois://127.0.0.1\u202e:{port:b}\n".encode(), status=0),
     Case("referral to a port where nothing listens", LOCAL + ["x"],
          servers={"a": Serve(b"before\r\n%% referto: whois -h 127.0.0.1 -p %d x\r\nafter\r\n" % DEAD)},
          stdout=b"before\n%% referto: whois -h 127.0.0.1 -p %d x\nafter\n"
