@@ -4,6 +4,7 @@
 #include <optional>
 #include <string_view>
 
+#include "base/cache.h"
 #include "iana_step.h"
 #include "port/port.h"
 #include "query/dispatch.h"
@@ -226,6 +227,7 @@ int run(const std::vector<std::string>& args) {
         opts.no_object ? std::string() : join_operands(words, static_cast<std::size_t>(port::optind));
     if (port::get_env("WHOIS_HIDE")) initial_hide_state = HIDE_WATCHING;
     if (port::get_env("WHOIS_RDAP")) opts.rdap = true;
+    if (verbose_mode != 0) tell_cache_refusals_to(port::out_write);
 
     // Without -h the object goes without its trailing dots and blanks,
     // and that copy is what is classified and sent.
