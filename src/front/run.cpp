@@ -6,6 +6,7 @@
 
 #include "base/cache.h"
 #include "iana_step.h"
+#include "one_line.h"
 #include "port/port.h"
 #include "query/dispatch.h"
 #include "query/rdap.h"
@@ -211,6 +212,7 @@ std::string options_rdap_ignores(const RunOptions& opts) {
 } // namespace
 
 int run(const std::vector<std::string>& args) {
+    if (std::optional<int> status = refuse_line_breaks(args)) return *status;
     // getopt wants mutable C strings; these live as long as the run.
     std::vector<std::string> words = args;
     std::vector<char*> argv;
