@@ -15,6 +15,7 @@ import subprocess
 import tempfile
 import time
 import unittest
+from typing import Callable
 
 import harness
 from http_server import HttpServer, Reply, bootstrap, rdap
@@ -125,7 +126,7 @@ class PlantedFiles(CacheCase):
     --verbose says once that the cache is not used. A damaged entry of the
     program's own is fetched again and replaced."""
 
-    def lookup_twice_around(self, plant) -> tuple[list[bytes], HttpServer]:
+    def lookup_twice_around(self, plant: Callable[[str], object]) -> tuple[list[bytes], HttpServer]:
         """A lookup that fills the cache, plant(file), then two more."""
         srv = HttpServer({"/boot/asn.json": self.boot_file()})
         self.addCleanup(srv.stop)
@@ -136,7 +137,7 @@ class PlantedFiles(CacheCase):
         self.assertLess(time.monotonic() - started, 20)
         return outs, srv
 
-    def check_left_alone(self, plant, kind: str = "file") -> None:
+    def check_left_alone(self, plant: Callable[[str], str], kind: str = "file") -> None:
         planted: list[tuple[str, os.stat_result]] = []
 
         def plant_and_note(path: str) -> None:
