@@ -59,24 +59,55 @@ std::optional<std::filesystem::path> cache_root() {
     return utf8_path(*dir) / "whois";
 }
 
+// Where the cache says that it stands aside, and whether it has said so.
+void (*refusal_sink)(std::string_view line) = nullptr;
+bool refusal_told = false;
+
+// Something at a cache path that the program did not make is the user's:
+// it is left alone, the cache goes unused there, and the run says so once.
+bool stand_aside(const std::filesystem::path& path, const char* kind) {
+    if (refusal_sink != nullptr && !refusal_told) {
+        refusal_told = true;
+        std::u8string name = path.u8string();
+        refusal_sink("Not using the cache: " + std::string(name.begin(), name.end()) + " is no " + kind +
+                     " this program made.\n");
+    }
+    return false;
+}
+
+// A folder of ours is private, or made so; else nothing is kept below it.
+bool private_folder(const std::filesystem::path& folder, bool create) {
+    if (port::private_dir(folder, create)) return true;
+    return port::something_at(folder) ? stand_aside(folder, "folder") : false;
+}
+
 // Every folder of ours from the program's own down to file's must be
 // private; with create, missing ones are made. The user's cache folder
-// above them is the user's business (it may well be a link).
+// above them is the user's business (it may well be a link), but one the
+// program makes is the user's alone.
 bool private_folders(const std::filesystem::path& file, bool create) {
     std::optional<std::filesystem::path> root = cache_root();
     if (!root) return false;
     std::filesystem::path below = file.parent_path().lexically_relative(*root);
     if (below.empty() || *below.begin() == "..") return false;
-    std::error_code ec;
-    if (create) std::filesystem::create_directories(root->parent_path(), ec);
+    if (create && !port::make_user_folders(root->parent_path())) return false;
     std::filesystem::path folder = *root;
-    if (!port::private_dir(folder, create)) return false;
+    if (!private_folder(folder, create)) return false;
     for (const std::filesystem::path& step : below) {
         if (step == ".") continue;
         folder /= step;
-        if (!port::private_dir(folder, create)) return false;
+        if (!private_folder(folder, create)) return false;
     }
     return true;
+}
+
+// True when nothing is at the file's name or what is there is one of the
+// program's entries (damaged or not), which a new one may replace.
+bool replaceable(const std::filesystem::path& file) {
+    if (!port::something_at(file)) return true;
+    std::optional<std::string> data = port::read_private_file(file, max_file);
+    if (data && data->starts_with(cache_magic)) return true;
+    return stand_aside(file, "file");
 }
 
 } // namespace
@@ -128,8 +159,10 @@ std::optional<CacheEntry> cache_read(const std::filesystem::path& path) {
     return CacheEntry{std::move(*data), *expires};
 }
 
+void tell_cache_refusals_to(void (*sink)(std::string_view line)) { refusal_sink = sink; }
+
 bool cache_write(const std::filesystem::path& path, std::string_view body, std::int64_t expires) {
-    if (!private_folders(path, true)) return false;
+    if (!private_folders(path, true) || !replaceable(path)) return false;
     std::string data(cache_magic);
     data += std::to_string(expires);
     data += '\n';

@@ -45,9 +45,16 @@ std::string cache_file_name(std::string_view part);
 std::optional<CacheEntry> cache_read(const std::filesystem::path& path);
 
 // Stores body in that file until expires (seconds since the epoch),
-// replacing what was there (a link there is replaced, not followed). The
-// folders are made for the user only. False when it could not be written.
+// replacing an entry of the program's there. Anything else at the file's
+// name or a folder's (a link, a file, a FIFO of the user's) is left alone
+// and nothing is written. The folders are made for the user only. False
+// when it could not be written.
 bool cache_write(const std::filesystem::path& path, std::string_view body, std::int64_t expires);
+
+// From now on the first time this run leaves something of the user's at a
+// cache path alone, sink gets one line that says so (the run passes its
+// --verbose output).
+void tell_cache_refusals_to(void (*sink)(std::string_view line));
 
 // The clock entries are measured against: seconds since the epoch.
 std::int64_t cache_now();

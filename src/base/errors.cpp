@@ -30,19 +30,16 @@ void err_quit_at(std::string_view where, std::string_view what) {
     err_quit(message);
 }
 
-std::string duration_text(std::chrono::milliseconds d) {
-    if (d.count() == 1000) return "1 second";
-    return d.count() % 1000 == 0 ? std::to_string(d.count() / 1000) + " seconds"
-                                 : std::to_string(d.count()) + " milliseconds";
-}
+std::string duration_text(std::chrono::milliseconds d) { return port::duration_text(d); }
 
 void err_idle(std::chrono::milliseconds idle) {
     err_quit("Timed out: the server sent nothing for " + duration_text(idle) + ".");
 }
 
 void err_slow(const port::SpeedRule& rule) {
-    err_quit("Too slow: the server sent fewer than " + std::to_string(rule.min_bytes) + " bytes in " +
-             duration_text(rule.window) + ".");
+    std::string message = port::too_slow_text(rule);
+    message[0] = 'T'; // the same words, as a sentence of their own
+    err_quit(message + ".");
 }
 
 void check_answer_end(const port::Receiver& r) {

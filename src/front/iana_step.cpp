@@ -59,12 +59,12 @@ IanaAnswer answer_for(const IanaQuestion& q) {
     std::string error;
     std::optional<IanaAnswer> asked = ask_iana(q.query, error);
     if (!asked) {
-        if (!kept)
+        std::optional<IanaAnswer> stale = kept ? stale_stand_in(*kept, subject(q), error, now) : std::nullopt;
+        if (!stale)
             err_quit("Cannot ask " + std::string(servers::iana) + " which registry holds " + subject(q) +
                      ": " + error + ".");
-        verbose("IANA cannot be asked (" + error + "): using its answer kept in the cache.\n");
-        show_verdict(q, kept->answer, "From the cache: ");
-        return kept->answer;
+        show_verdict(q, *stale, "From the cache: ");
+        return *stale;
     }
     show_verdict(q, *asked, "");
     if (!q.tld.empty()) iana_cache_write(q.tld, *asked, now);

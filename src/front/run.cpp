@@ -4,7 +4,9 @@
 #include <optional>
 #include <string_view>
 
+#include "base/cache.h"
 #include "iana_step.h"
+#include "one_line.h"
 #include "port/port.h"
 #include "query/dispatch.h"
 #include "query/rdap.h"
@@ -210,6 +212,7 @@ std::string options_rdap_ignores(const RunOptions& opts) {
 } // namespace
 
 int run(const std::vector<std::string>& args) {
+    if (std::optional<int> status = refuse_line_breaks(args)) return *status;
     // getopt wants mutable C strings; these live as long as the run.
     std::vector<std::string> words = args;
     std::vector<char*> argv;
@@ -226,6 +229,7 @@ int run(const std::vector<std::string>& args) {
         opts.no_object ? std::string() : join_operands(words, static_cast<std::size_t>(port::optind));
     if (port::get_env("WHOIS_HIDE")) initial_hide_state = HIDE_WATCHING;
     if (port::get_env("WHOIS_RDAP")) opts.rdap = true;
+    if (verbose_mode != 0) tell_cache_refusals_to(port::out_write);
 
     // Without -h the object goes without its trailing dots and blanks,
     // and that copy is what is classified and sent.

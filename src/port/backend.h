@@ -18,8 +18,7 @@ int write_err(const char* p, std::size_t n);
 // Whether standard output (fd 1) or error (fd 2) is a terminal or console.
 bool is_terminal(int fd);
 
-// Whether a write error means that the reader has gone, and its wording.
-bool broken_pipe(int error);
+// The wording of a write error.
 std::string error_text(int error);
 
 // Ends the process at once; standard output has been flushed.

@@ -54,8 +54,10 @@ int flush_pending(bool at_end = false) {
     return write_out_shown(std::string_view(out_buf, n), at_end);
 }
 
+// A reader that has gone (a broken pipe) is reported like any other
+// failure: where SIGPIPE is not ignored it has ended the process already,
+// as it ends other tools in a pipeline.
 void report_write_error(int error) {
-    if (backend::broken_pipe(error)) return; // the reader has gone: nobody to tell
     std::string line = "write error: " + backend::error_text(error) + "\n";
     write_err_checked(line.data(), line.size());
 }
@@ -154,6 +156,17 @@ bool SpeedWatch::note(std::size_t n) {
     start_ = now;
     bytes_ = 0;
     return enough;
+}
+
+std::string duration_text(std::chrono::milliseconds d) {
+    if (d.count() == 1000) return "1 second";
+    return d.count() % 1000 == 0 ? std::to_string(d.count() / 1000) + " seconds"
+                                 : std::to_string(d.count()) + " milliseconds";
+}
+
+std::string too_slow_text(const SpeedRule& rule) {
+    return "too slow: the server sent fewer than " + std::to_string(rule.min_bytes) + " bytes in " +
+           duration_text(rule.window);
 }
 
 std::chrono::milliseconds SpeedWatch::wait_limit(std::chrono::milliseconds cap) const {

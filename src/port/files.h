@@ -17,11 +17,20 @@ namespace port {
 std::optional<std::string> user_cache_dir();
 
 // Makes sure dir is a private folder. With create, it is made (for the
-// user only) when missing, put in place of a link or file at its name, and
-// closed to others when it is the user's. True when it is then a real
+// user only) when missing, and closed to others when it is the user's; a
+// link or file at its name is left as it is. True when it is then a real
 // folder, not a link, owned by the user and writable by nobody else. Meant
 // for folders inside a private one.
 bool private_dir(const std::filesystem::path& dir, bool create);
+
+// Makes dir and the folders above it that are missing, each for the user
+// only whatever the umask (on Windows with the rights of the folder above).
+// True when they all stand.
+bool make_user_folders(const std::filesystem::path& dir);
+
+// True when something of any kind (a link too, even a broken one) is at
+// the name itself.
+bool something_at(const std::filesystem::path& path);
 
 // The contents of a file that only this user can have written: a regular
 // file, not a link, owned by the user, writable by nobody else, of at most

@@ -61,14 +61,9 @@ std::optional<std::string> user_cache_dir() {
 }
 
 bool private_dir(const std::filesystem::path& dir, bool create) {
-    if (create && ::mkdir(dir.c_str(), 0700) != 0) {
-        // Whatever else stands at the name in a folder of ours (a link, a
-        // file) goes, and a real folder takes its place.
-        struct stat st {};
-        if (errno != EEXIST || ::lstat(dir.c_str(), &st) != 0) return false;
-        if (!S_ISDIR(st.st_mode) && (::unlink(dir.c_str()) != 0 || ::mkdir(dir.c_str(), 0700) != 0))
-            return false;
-    }
+    // Anything already at the name that is no folder (a link, a file) is
+    // the user's: it stays, and the check below refuses it.
+    if (create && ::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return false;
     Fd d(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     struct stat st {};
     if (d.fd < 0 || ::fstat(d.fd, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) return false;
@@ -77,6 +72,21 @@ bool private_dir(const std::filesystem::path& dir, bool create) {
     // may have put there is not the user's and is refused file by file.
     if (create && !is_private(st)) return ::fchmod(d.fd, st.st_mode & 0755) == 0;
     return is_private(st);
+}
+
+bool make_user_folders(const std::filesystem::path& dir) {
+    // mkdir's mode is only narrowed by the umask: 0700 stays 0700 or less.
+    std::filesystem::path made;
+    for (const std::filesystem::path& step : dir) {
+        made /= step;
+        if (::mkdir(made.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    }
+    return true;
+}
+
+bool something_at(const std::filesystem::path& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
 }
 
 std::optional<std::string> read_private_file(const std::filesystem::path& file, std::size_t max_size) {

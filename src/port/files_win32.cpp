@@ -117,24 +117,26 @@ std::optional<std::string> user_cache_dir() {
 }
 
 bool private_dir(const std::filesystem::path& dir, bool create) {
-    if (create && !CreateDirectoryW(dir.c_str(), nullptr)) {
-        // A link or file at the name in a folder of ours goes, and a real
-        // folder (with the rights of the one above) takes its place.
-        DWORD error = GetLastError();
-        DWORD attributes = GetFileAttributesW(dir.c_str());
-        if (error != ERROR_ALREADY_EXISTS || attributes == INVALID_FILE_ATTRIBUTES) return false;
-        bool folder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-        bool link = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-        if (link || !folder) {
-            bool gone = folder ? RemoveDirectoryW(dir.c_str()) : DeleteFileW(dir.c_str());
-            if (!gone || !CreateDirectoryW(dir.c_str(), nullptr)) return false;
-        }
-    }
+    // Anything already at the name that is no folder (a link, a file) is
+    // the user's: it stays, and the check below refuses it.
+    if (create && !CreateDirectoryW(dir.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+        return false;
     Handle d(open_no_follow(dir, READ_CONTROL, FILE_FLAG_BACKUP_SEMANTICS));
     BY_HANDLE_FILE_INFORMATION info{};
     return d.h != INVALID_HANDLE_VALUE && GetFileInformationByHandle(d.h, &info) &&
            (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
            (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0 && is_private(d.h);
+}
+
+bool make_user_folders(const std::filesystem::path& dir) {
+    // New folders take the rights of %LOCALAPPDATA%, which is the user's.
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    return !ec;
+}
+
+bool something_at(const std::filesystem::path& path) {
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 std::optional<std::string> read_private_file(const std::filesystem::path& file, std::size_t max_size) {

@@ -53,12 +53,6 @@ std::string backend::timed_out_text(std::chrono::milliseconds limit) {
     return "timed out after " + std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");
 }
 
-std::string backend::too_slow_text(const SpeedRule& rule) {
-    auto seconds = std::chrono::duration_cast<std::chrono::seconds>(rule.window).count();
-    return "too slow: fewer than " + std::to_string(rule.min_bytes) + " bytes in " + std::to_string(seconds) +
-           (seconds == 1 ? " second" : " seconds");
-}
-
 std::string_view http_reason(int status) {
     for (const auto& [code, text] : reasons)
         if (code == status) return text;

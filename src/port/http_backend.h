@@ -15,9 +15,8 @@ namespace port::backend {
 std::optional<HttpResponse> http_get_once(const std::string& url, const HttpSettings& settings,
                                           std::string& error);
 
-// The words of the two time limits, alike on both backends where they
-// state them: "timed out after 300 seconds", "too slow: fewer than ...".
+// The words of the overall limit, alike on both backends where they state
+// it: "timed out after 300 seconds" (the speed rule's are too_slow_text).
 std::string timed_out_text(std::chrono::milliseconds limit);
-std::string too_slow_text(const SpeedRule& rule);
 
 } // namespace port::backend

@@ -51,8 +51,15 @@ std::optional<Curl> open_curl(std::string& why) {
 const Curl* load_curl(std::string& error) { return load_once<Curl, open_curl>(error); }
 
 struct Transfer {
+    explicit Transfer(SpeedRule rule) : speed(rule) {}
     HttpResponse response;
     bool too_big = false;
+    // The speed rule, counted here rather than left to libcurl, whose
+    // limit is an average that bursts now and then keep above it.
+    SpeedWatch speed;
+    std::size_t header_bytes = 0; // headers count as bytes that came
+    std::size_t counted = 0;      // bytes already noted in speed
+    bool too_slow = false;
 };
 
 bool header_is(std::string_view line, std::string_view name) {
@@ -78,6 +85,7 @@ std::string header_value(std::string_view line, std::size_t name_len) {
 std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
     std::string_view line(data, size * count);
+    t->header_bytes += line.size();
     if (line.rfind("HTTP/", 0) == 0) {
         t->response = HttpResponse{};
         std::size_t sp = line.find(' ');
@@ -110,6 +118,19 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
     return n;
 }
 
+// Called by libcurl as bytes come and about once a second meanwhile: the
+// bytes since the last call go to the speed rule, and a window that closed
+// with too few of them ends the transfer.
+int on_progress(void* user, curl_off_t, curl_off_t body_now, curl_off_t, curl_off_t) {
+    auto* t = static_cast<Transfer*>(user);
+    std::size_t total = t->header_bytes + static_cast<std::size_t>(body_now < 0 ? 0 : body_now);
+    std::size_t fresh = total > t->counted ? total - t->counted : 0;
+    t->counted = total;
+    if (t->speed.note(fresh)) return 0;
+    t->too_slow = true;
+    return 1; // ends the transfer
+}
+
 struct EasyDeleter {
     const Curl* api;
     void operator()(CURL* c) const { api->easy_cleanup(c); }
@@ -119,18 +140,19 @@ struct SlistDeleter {
     void operator()(curl_slist* l) const { api->slist_free_all(l); }
 };
 
-// The whole request's limit, and the speed rule as libcurl states one:
-// bytes a second on average over the window. Without a rule, less than a
-// byte a second over the idle limit ends it.
-void set_time_limits(const Curl& api, CURL* c, const HttpSettings& settings) {
+// The whole request's limit, and the speed rule through on_progress.
+// Without a rule, less than a byte a second over the idle limit ends it.
+void set_time_limits(const Curl& api, CURL* c, const HttpSettings& settings, Transfer& t) {
     api.easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(settings.total_timeout.count()));
-    const SpeedRule& rule = settings.low_speed;
-    long seconds =
-        static_cast<long>(((rule.min_bytes != 0 ? rule.window : settings.idle_timeout).count() + 999) / 1000);
-    if (seconds < 1) seconds = 1;
-    long per_second = rule.min_bytes != 0 ? static_cast<long>(rule.min_bytes) / seconds : 1L;
-    api.easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, per_second < 1 ? 1L : per_second);
-    api.easy_setopt(c, CURLOPT_LOW_SPEED_TIME, seconds);
+    if (settings.low_speed.min_bytes != 0) {
+        api.easy_setopt(c, CURLOPT_XFERINFOFUNCTION, on_progress);
+        api.easy_setopt(c, CURLOPT_XFERINFODATA, &t);
+        api.easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+        return;
+    }
+    long seconds = static_cast<long>((settings.idle_timeout.count() + 999) / 1000);
+    api.easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    api.easy_setopt(c, CURLOPT_LOW_SPEED_TIME, seconds < 1 ? 1L : seconds);
 }
 
 } // namespace
@@ -149,7 +171,7 @@ std::optional<HttpResponse> backend::http_get_once(const std::string& url, const
         std::string accept = "Accept: " + settings.accept;
         headers.reset(api->slist_append(nullptr, accept.c_str()));
     }
-    Transfer t;
+    Transfer t(settings.low_speed);
     char errbuf[CURL_ERROR_SIZE] = {};
     CURL* c = curl.get();
     api->easy_setopt(c, CURLOPT_URL, url.c_str());
@@ -160,7 +182,7 @@ std::optional<HttpResponse> backend::http_get_once(const std::string& url, const
     api->easy_setopt(c, CURLOPT_ACCEPT_ENCODING, ""); // whatever this libcurl can decode
     api->easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     api->easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings.connect_timeout.count()));
-    set_time_limits(*api, c, settings);
+    set_time_limits(*api, c, settings, t);
     api->easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
     api->easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
     // The file joins the distribution's certificate directory, which stays
@@ -175,6 +197,10 @@ std::optional<HttpResponse> backend::http_get_once(const std::string& url, const
     CURLcode rc = api->easy_perform(c);
     if (t.too_big) {
         error = "answer larger than " + std::to_string(http_max_body >> 20) + " MiB";
+        return std::nullopt;
+    }
+    if (t.too_slow) {
+        error = too_slow_text(settings.low_speed);
         return std::nullopt;
     }
     if (rc != CURLE_OK) {

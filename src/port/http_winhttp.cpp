@@ -49,6 +49,17 @@ std::string winhttp_error(DWORD code) {
     return text + " (WinHTTP error " + std::to_string(code) + ")";
 }
 
+// Why the body could not be read. A wait for bytes lasts one window of the
+// speed rule at most, so one that timed out saw a whole window go by
+// without a byte: the rule's verdict, in its words. (Wine reports the
+// socket's WSAETIMEDOUT, 10060, where Windows says ERROR_WINHTTP_TIMEOUT.)
+std::string body_error(DWORD code, const HttpSettings& settings) {
+    constexpr DWORD socket_timed_out = 10060;
+    bool timed_out = code == ERROR_WINHTTP_TIMEOUT || code == socket_timed_out;
+    if (timed_out && settings.low_speed.min_bytes != 0) return too_slow_text(settings.low_speed);
+    return winhttp_error(code);
+}
+
 std::optional<HttpResponse> failed(std::string& error) {
     error = winhttp_error(GetLastError());
     return std::nullopt;
@@ -160,7 +171,7 @@ bool read_body(HINTERNET request, const HttpSettings& settings, std::string& bod
         if (!WinHttpQueryDataAvailable(request, &ready) ||
             (ready != 0 &&
              !WinHttpReadData(request, buf.data(), std::min(ready, static_cast<DWORD>(buf.size())), &got))) {
-            error = winhttp_error(GetLastError());
+            error = body_error(GetLastError(), settings);
             return false;
         }
         if (got == 0) return true;
@@ -170,7 +181,7 @@ bool read_body(HINTERNET request, const HttpSettings& settings, std::string& bod
         }
         body.append(buf.data(), got);
         if (!speed.note(got)) {
-            error = backend::too_slow_text(settings.low_speed);
+            error = too_slow_text(settings.low_speed);
             return false;
         }
         if (std::chrono::steady_clock::now() >= deadline) {

@@ -66,9 +66,10 @@ void guard_std_streams();
 // pushes it out. Writing to standard error always flushes standard output
 // first, so a console shows both in the order they happened.
 //
-// Output that cannot be written ends the process with status 2 at once:
-// after "write error: <reason>" on standard error, or silently when the
-// reader has gone (a broken pipe). Nothing more is read from the network.
+// Output that cannot be written ends the process with status 2 at once,
+// after "write error: <reason>" on standard error; a reader that has gone
+// is one such reason where SIGPIPE is ignored and on Windows (elsewhere
+// SIGPIPE ends the process first). Nothing more is read from the network.
 void out_write(std::string_view text);
 void out_line(std::string_view text); // the text and a line feed
 void out_flush();
@@ -192,6 +193,14 @@ private:
     std::chrono::steady_clock::time_point start_;
     std::size_t bytes_ = 0;
 };
+
+// How a length of time is written in messages: "1 second", "60 seconds",
+// or milliseconds when it is no whole number of seconds.
+std::string duration_text(std::chrono::milliseconds d);
+
+// Why an exchange ended under its speed rule, in the same words on every
+// path: "too slow: the server sent fewer than 1200 bytes in 60 seconds".
+std::string too_slow_text(const SpeedRule& rule);
 
 // One answer being received. The answer ends when the peer closes, when a
 // receive fails (failed: last_error_text() tells why), when nothing comes

@@ -90,7 +90,6 @@ bool backend::is_terminal(int fd) { return ::isatty(fd) == 1; }
 int backend::write_out(const char* p, std::size_t n) { return write_all(1, p, n); }
 int backend::write_err(const char* p, std::size_t n) { return write_all(2, p, n); }
 
-bool backend::broken_pipe(int error) { return error == EPIPE; }
 std::string backend::error_text(int error) { return std::strerror(error); }
 
 void backend::end_process(int status) { std::_Exit(status); }

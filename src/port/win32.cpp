@@ -137,9 +137,6 @@ bool backend::is_terminal(int fd) { return std_stream(fd).console; }
 int backend::write_out(const char* p, std::size_t n) { return write_stream(1, p, n); }
 int backend::write_err(const char* p, std::size_t n) { return write_stream(2, p, n); }
 
-bool backend::broken_pipe(int error) {
-    return error == ERROR_BROKEN_PIPE || error == ERROR_NO_DATA || error == ERROR_PIPE_NOT_CONNECTED;
-}
 std::string backend::error_text(int error) { return win32::error_text(static_cast<unsigned long>(error)); }
 
 void backend::end_process(int status) {

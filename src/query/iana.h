@@ -31,12 +31,18 @@ public:
     void line(std::string_view text);
     // What the lines so far say.
     IanaAnswer answer() const;
+    // True once the lines are one of IANA's records (an object's key line)
+    // or its "0 objects" answer. Anything else (a rate limit notice, an
+    // answer cut before its object) says nothing about the object, and is
+    // neither believed nor kept.
+    bool is_record() const { return object_line_ || no_objects_; }
 
 private:
     std::optional<std::string> refer_; // the first refer line's host
     std::optional<std::string> whois_; // the first whois line's host
     bool whois_line_ = false;          // a whois line was seen, empty or not
     bool no_objects_ = false;          // "This query returned 0 objects"
+    bool object_line_ = false;         // a "domain:", "inetnum:"... key line
 };
 
 // The most of an answer IANA's record is read from; its records are a few

@@ -1,8 +1,12 @@
 #include "iana_cache.h"
 
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 
 #include "base/cache.h"
+#include "port/port.h"
+#include "selection/servers.h"
 #include "thin.h"
 
 namespace whois {
@@ -19,6 +23,16 @@ std::optional<std::filesystem::path> entry_path(std::string_view tld) {
     std::string name = "tld-";
     name += tld;
     return cache_path({"iana", name});
+}
+
+// The day (UTC) of a time in seconds since the epoch: "2026-12-17".
+std::string day_text(std::int64_t seconds) {
+    using namespace std::chrono;
+    year_month_day d{floor<days>(sys_seconds{std::chrono::seconds{seconds}})};
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(d.year()),
+                  static_cast<unsigned>(d.month()), static_cast<unsigned>(d.day()));
+    return text;
 }
 
 } // namespace
@@ -57,12 +71,21 @@ std::optional<CachedIanaAnswer> iana_cache_read(std::string_view tld, std::int64
     if (!answer) return std::nullopt;
     // Fresh for at most a day from now, whatever the clock did meanwhile.
     bool fresh = entry->fresh(now) && entry->expires <= now + cache_max_seconds;
-    return CachedIanaAnswer{std::move(*answer), fresh};
+    return CachedIanaAnswer{std::move(*answer), fresh, entry->expires};
 }
 
 void iana_cache_write(std::string_view tld, const IanaAnswer& answer, std::int64_t now) {
     if (std::optional<std::filesystem::path> path = entry_path(tld))
         cache_write(*path, iana_entry_text(answer), now + cache_max_seconds);
+}
+
+std::optional<IanaAnswer> stale_stand_in(const CachedIanaAnswer& kept, std::string_view subject,
+                                         std::string_view error, std::int64_t now) {
+    if (now - kept.expires > iana_stale_seconds) return std::nullopt;
+    port::err_write("Warning: cannot ask " + std::string(servers::iana) + " which registry holds " +
+                    std::string(subject) + " (" + std::string(error) + "): using its answer of " +
+                    day_text(kept.expires - cache_max_seconds) + " from the cache.\n");
+    return kept.answer;
 }
 
 } // namespace whois

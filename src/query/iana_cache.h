@@ -15,7 +15,18 @@ namespace whois {
 struct CachedIanaAnswer {
     IanaAnswer answer;
     bool fresh = false;
+    std::int64_t expires = 0; // the end of its day, seconds since the epoch
 };
+
+// How long past its day a kept answer may still stand in for IANA when
+// IANA cannot be asked: registries move seldom, but not never.
+inline constexpr std::int64_t iana_stale_seconds = std::int64_t{30} * 24 * 60 * 60;
+
+// The kept answer in place of IANA's, which could not be had (error says
+// why), when it is at most iana_stale_seconds past its day; one line on
+// standard error says so, whatever the options. Nothing when it is older.
+std::optional<IanaAnswer> stale_stand_in(const CachedIanaAnswer& kept, std::string_view subject,
+                                         std::string_view error, std::int64_t now);
 
 // The answer kept for the TLD (lower-case ASCII), fresh or stale, or
 // nothing when none is kept or the entry is not one this program wrote.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/format_chars.h"
 #include "base/text.h"
 
 namespace whois {
@@ -172,7 +173,9 @@ bool names_a_host(std::string_view d) {
         if (b == c1_lead && i + 1 < d.size() && is_c1_tail(static_cast<unsigned char>(d[i + 1])))
             return false;
     }
-    if (d.empty()) return false;
+    // An invisible format character (a bidirectional override, say) would
+    // make the name shown differ from the name followed.
+    if (d.empty() || holds_format_char(d)) return false;
     if (d.front() == '[') {
         std::size_t close = d.find(']');
         return close != std::string_view::npos && close > 1;

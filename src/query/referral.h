@@ -61,7 +61,8 @@ std::optional<std::string> server_line_value(const ServerLineForm& form, std::st
 std::optional<std::string> find_referral(std::string_view line);
 
 // True when the text can stand as a designator that names a server: no
-// blanks, no control bytes (C0, DEL, or C1 in UTF-8), a host part.
+// blanks, no control bytes (C0, DEL, or C1 in UTF-8), no invisible format
+// characters (Unicode Cf, such as U+202E), a host part.
 bool names_a_host(std::string_view designator);
 
 // The host that a registrar's server value names: the value itself, or the

@@ -9,7 +9,8 @@ exit status.
 Servers
     `Serve(reply=b"...")` answers every connection with `reply` (bytes, or a
     callable that takes the query and returns bytes or an iterable of byte
-    chunks). `chunk`/`delay` send it in pieces with a pause between them;
+    chunks). `chunk`/`delay` send it in pieces with a pause between them,
+    after the first `burst` bytes, which go at once;
     `mode` is "send" (then close), "reset" (send, then reset the connection),
     "silent" (never answer, hold the connection open), "close" (close at
     once without answering) or "unanswered" (a full accept queue: connection
@@ -89,6 +90,7 @@ class Serve:
     mode: str = "send"
     chunk: int = 0          # 0: send in one piece
     delay: float = 0.0      # pause between pieces, seconds
+    burst: int = 0          # the first bytes of the answer, sent at once before the pieces
     hold: float = 10.0      # how long "silent" keeps the connection open
     port: int = 43          # namespace mode: the port to listen on
     address: str = ""       # namespace mode: the address to listen on ("::1" for IPv6)
@@ -190,7 +192,11 @@ class Server:
             reply = behaviour.reply(query) if callable(behaviour.reply) else behaviour.reply
             pieces = [reply] if isinstance(reply, (bytes, bytearray)) else reply
             conn.settimeout(RUN_SECONDS)
+            burst = behaviour.burst
             for piece in pieces:
+                if burst:
+                    conn.sendall(piece[:burst])
+                    piece, burst = piece[burst:], max(0, burst - len(piece))
                 step = behaviour.chunk or len(piece) or 1
                 for i in range(0, len(piece), step):
                     conn.sendall(piece[i:i + step])

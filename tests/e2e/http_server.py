@@ -36,6 +36,7 @@ class Reply:
     length: int | None = None  # Content-Length to announce, when not the body's
     chunk: int = 0  # send the whole response in pieces of this size...
     delay: float = 0.0  # ...this many seconds apart
+    burst: int = 0  # ...after the head and this many bytes of the body, sent at once
 
 
 def rdap(obj: dict, headers: dict[str, str] | None = None, **kw) -> Reply:
@@ -144,8 +145,11 @@ class HttpServer:
         for k, v in reply.headers.items():
             out += f"{k}: {self.fill(v)}\r\n"
         response = out.encode() + b"\r\n" + body
+        first = len(response) - len(body) + reply.burst if reply.burst else 0
+        if first:
+            conn.sendall(response[:first])
         step = reply.chunk or len(response)
-        for at in range(0, len(response), step):
+        for at in range(first, len(response), step):
             conn.sendall(response[at:at + step])
             if reply.delay and at + step < len(response):
                 time.sleep(reply.delay)

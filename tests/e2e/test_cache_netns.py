@@ -11,9 +11,11 @@ import os
 import re
 import shutil
 import stat
+import subprocess
 import tempfile
 import time
 import unittest
+from typing import Callable
 
 import harness
 from http_server import HttpServer, Reply, bootstrap, rdap
@@ -119,75 +121,149 @@ class Lifetimes(CacheCase):
 
 
 class PlantedFiles(CacheCase):
-    """Whatever stands at a cache file's name and was not written there by
-    the program is fetched again and replaced by a file of its own."""
+    """Whatever stands at a cache path and was not written there by the
+    program is the user's: it is left as it is, every run fetches, and
+    --verbose says once that the cache is not used. A damaged entry of the
+    program's own is fetched again and replaced."""
 
-    def plant_and_run(self, plant) -> None:
+    def lookup_twice_around(self, plant: Callable[[str], object]) -> tuple[list[bytes], HttpServer]:
+        """A lookup that fills the cache, plant(file), then two more."""
         srv = HttpServer({"/boot/asn.json": self.boot_file()})
         self.addCleanup(srv.stop)
         self.lookup(srv.boot)
-        path = self.the_cached_file()
-        plant(path)
+        plant(self.the_cached_file())
         started = time.monotonic()
-        self.lookup(srv.boot)
-        self.assertLess(time.monotonic() - started, 10)
-        self.assertEqual(["/boot/asn.json"] * 2, srv.paths())
-        st = os.lstat(path)
-        self.assertTrue(stat.S_ISREG(st.st_mode))
-        self.assertEqual(0, st.st_mode & 0o022)
-        # What it wrote is its own again: the next run asks no one.
-        self.lookup(srv.boot)
-        self.assertEqual(2, len(srv.requests))
+        outs = [self.lookup(srv.boot) for _ in range(2)]
+        self.assertLess(time.monotonic() - started, 20)
+        return outs, srv
+
+    def check_left_alone(self, plant: Callable[[str], str], kind: str = "file") -> None:
+        planted: list[tuple[str, os.stat_result]] = []
+
+        def plant_and_note(path: str) -> None:
+            target = plant(path)
+            planted.append((target, os.lstat(target)))
+
+        outs, srv = self.lookup_twice_around(plant_and_note)
+        target, before = planted[0]
+        self.assertEqual(["/boot/asn.json"] * 3, srv.paths())
+        after = os.lstat(target)
+        self.assertEqual((before.st_ino, before.st_mode, before.st_mtime_ns),
+                         (after.st_ino, after.st_mode, after.st_mtime_ns))
+        said = f"Not using the cache: {target} is no {kind} this program made.\n".encode()
+        for out in outs:
+            self.assertEqual(1, out.count(said), out)
 
     def test_symlink_to_a_good_copy(self):
         decoy = os.path.join(self.cache, "decoy")
 
-        def plant(path):
+        def plant(path: str) -> str:
             shutil.copyfile(path, decoy)
             os.chmod(decoy, 0o600)
             os.remove(path)
             os.symlink(decoy, path)
+            return path
 
-        self.plant_and_run(plant)
-        with open(decoy, "rb") as f:  # the link was replaced, not written through
+        self.check_left_alone(plant)
+        with open(decoy, "rb") as f:  # nothing was written through the link
             self.assertIn(b"64496-64511", f.read())
 
     def test_fifo(self):
-        def plant(path):
+        def plant(path: str) -> str:
             os.remove(path)
             os.mkfifo(path, 0o600)
+            return path
 
-        self.plant_and_run(plant)
+        self.check_left_alone(plant)
 
-    def test_corrupt_file(self):
-        def plant(path):
+    def test_file_others_may_write(self):
+        def plant(path: str) -> str:
+            os.chmod(path, 0o666)
+            return path
+
+        self.check_left_alone(plant)
+
+    def test_file_of_another_user(self):
+        if os.geteuid() != 0:
+            self.skipTest("only root can give a file away")
+
+        def plant(path: str) -> str:
+            os.chown(path, 1, 1)
+            return path
+
+        self.check_left_alone(plant)
+
+    def test_folder_linked_elsewhere(self):
+        decoy = os.path.join(self.cache, "decoy")
+
+        def plant(path: str) -> str:
+            folder = os.path.dirname(path)
+            os.rename(folder, decoy)
+            os.symlink(decoy, folder)
+            return folder
+
+        self.check_left_alone(plant, "folder")
+        self.assertEqual(1, len(os.listdir(decoy)))
+
+    def test_corrupt_entry_of_its_own_is_replaced(self):
+        def plant(path: str) -> None:
             with open(path, "rb") as f:
                 head = f.readline()
             with open(path, "wb") as f:
                 f.write(head + b'{"services": [[["64496-64511"], ["http://127.0.0.1:9/"]]')
 
-        self.plant_and_run(plant)
+        outs, srv = self.lookup_twice_around(plant)
+        self.assertEqual(["/boot/asn.json"] * 2, srv.paths())
+        st = os.lstat(self.the_cached_file())
+        self.assertTrue(stat.S_ISREG(st.st_mode))
+        self.assertEqual(0o600, st.st_mode & 0o777)
+        self.assertNotIn(b"Not using the cache", b"".join(outs))
 
-    def test_file_others_may_write(self):
-        self.plant_and_run(lambda path: os.chmod(path, 0o666))
+    def test_file_or_link_where_its_folder_goes(self):
+        # $XDG_CACHE_HOME/whois is the user's file, or a link to a folder of
+        # the user's: it stays as it is and the lookups run without a cache.
+        mine = os.path.join(self.cache, "mine")
+        os.mkdir(mine, 0o700)
 
-    def test_file_of_another_user(self):
-        if os.geteuid() != 0:
-            self.skipTest("only root can give a file away")
-        self.plant_and_run(lambda path: os.chown(path, 1, 1))
+        def write_notes(path: str) -> None:
+            with open(path, "wb") as f:
+                f.write(b"notes\n")
 
-    def test_folder_linked_elsewhere(self):
-        decoy = os.path.join(self.cache, "decoy")
-        folders = []
+        for name, plant in (("file", write_notes), ("link", lambda p: os.symlink(mine, p))):
+            with self.subTest(name):
+                whois_dir = os.path.join(self.cache, "whois")
+                plant(whois_dir)
+                srv = HttpServer({"/boot/asn.json": self.boot_file()})
+                self.addCleanup(srv.stop)
+                before = os.lstat(whois_dir)
+                out = b"".join(self.lookup(srv.boot) for _ in range(2))
+                after = os.lstat(whois_dir)
+                self.assertEqual(["/boot/asn.json"] * 2, srv.paths())
+                self.assertEqual((before.st_ino, before.st_mode, before.st_size),
+                                 (after.st_ino, after.st_mode, after.st_size))
+                self.assertEqual([], os.listdir(mine))
+                self.assertIn(f"Not using the cache: {whois_dir} is no folder this program made.\n".encode(), out)
+                os.remove(whois_dir)
 
-        def plant(path):
-            folders.append(os.path.dirname(path))
-            os.rename(folders[0], decoy)
-            os.symlink(decoy, folders[0])
-
-        self.plant_and_run(plant)
-        self.assertFalse(os.path.islink(folders[0]))
-        self.assertEqual(1, len(os.listdir(decoy)))
+    def test_folders_are_the_users_alone_whatever_the_umask(self):
+        # No cache folder yet: ~/.cache and everything below are made 0700.
+        home = os.path.join(self.cache, "home")
+        os.mkdir(home)
+        srv = HttpServer({"/boot/asn.json": self.boot_file()})
+        self.addCleanup(srv.stop)
+        env = harness.base_env({"WHOIS_RDAP_BOOTSTRAP": srv.boot, "HOME": home})
+        env.pop("XDG_CACHE_HOME", None)
+        was = os.umask(0)
+        try:
+            proc = subprocess.run(harness.whois_command() + LOOKUP, env=env, stdin=subprocess.DEVNULL,
+                                  capture_output=True, timeout=harness.RUN_SECONDS)
+        finally:
+            os.umask(was)
+        self.assertEqual((0, b""), (proc.returncode, proc.stderr), proc.stdout)
+        folders = [d for d, _, _ in os.walk(os.path.join(home, ".cache"))]
+        self.assertGreaterEqual(len(folders), 4, folders)  # .cache, whois, rdap, the base URL's
+        for folder in folders:
+            self.assertEqual(0o700, os.stat(folder).st_mode & 0o777, folder)
 
     def test_folder_of_another_user_is_not_used(self):
         # Another user's folder cannot be made private again: every run

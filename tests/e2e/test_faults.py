@@ -153,20 +153,30 @@ class StandardStreams(unittest.TestCase):
                 self.assertRegex(err, write_error(b"No space left on device"))
                 self.assertEqual(status, 2)
 
-    def test_broken_pipe_with_sigpipe_ignored_stops_at_once(self):
-        a = Recorder(lambda: (b"line of the answer\r\n" * 50_000 for _ in range(50)))  # 50 MB
-        r, w = os.pipe()
-        os.close(r)
-        try:
-            start = time.monotonic()
-            _, err, status = run(["-h", "127.0.0.1", "-p", str(a.port), "x"], stdout=w, sigpipe_ignored=True)
-            elapsed = time.monotonic() - start
-        finally:
-            os.close(w)
-            a.stop()
-        self.assertEqual((err, status), (b"", 2))
-        self.assertFalse(a.sent_all[0], "the whole answer was read")
-        self.assertLess(elapsed, RUN)
+    def test_broken_pipe_stops_at_once(self):
+        # SIGPIPE ends the run as it ends other tools in a pipeline; where it
+        # is ignored (and on Windows) the failed write is reported, status 2.
+        # Either way the rest of the answer is not read.
+        for ignored in (False, True):
+            with self.subTest(sigpipe_ignored=ignored):
+                a = Recorder(lambda: (b"line of the answer\r\n" * 50_000 for _ in range(50)))  # 50 MB
+                r, w = os.pipe()
+                os.close(r)
+                try:
+                    start = time.monotonic()
+                    _, err, status = run(["-h", "127.0.0.1", "-p", str(a.port), "x"], stdout=w,
+                                         sigpipe_ignored=ignored)
+                    elapsed = time.monotonic() - start
+                finally:
+                    os.close(w)
+                    a.stop()
+                if ignored or WINE:
+                    self.assertRegex(err, write_error(b"Broken pipe"))
+                    self.assertEqual(status, 2)
+                else:
+                    self.assertEqual((err, status), (b"", -signal.SIGPIPE))
+                self.assertFalse(a.sent_all[0], "the whole answer was read")
+                self.assertLess(elapsed, RUN)
 
     def test_non_blocking_pipe_loses_nothing(self):
         answer = b"".join(b"line %06d of a long answer\r\n" % i for i in range(100_000))

@@ -83,6 +83,10 @@ CASES = [
          queries={"a": [b"x\r\n"] * 6, "b": [b"x\r\n"] * 5},
          stdout=(refers("b") + notice("b") + refers("a") + notice("a")) * 5 + refers("b"),
          stderr=b"Too many referrals: giving up after 10.\n", status=2),
+    # A bidi override in the host would show one name and follow another.
+    Case("a referral host holding U+202E is not followed", LOCAL + ["x"],
+         servers={"a": Serve("ReferralServer: whois://127.0.0.1\u202e:{port:b}\r\n".encode()), "b": Serve(b"b\n")},
+         queries={"b": []}, stdout="ReferralServer: whois://127.0.0.1\u202e:{port:b}\n".encode(), status=0),
     Case("referral to a port where nothing listens", LOCAL + ["x"],
          servers={"a": Serve(b"before\r\n%% referto: whois -h 127.0.0.1 -p %d x\r\nafter\r\n" % DEAD)},
          stdout=b"before\n%% referto: whois -h 127.0.0.1 -p %d x\nafter\n"
@@ -95,11 +99,19 @@ CASES = [
 # The speed rule, its window shortened to a second: a trickle is cut after
 # what came so far is shown; a steady answer in pieces is not.
 TRICKLE = b"0123456789\n" * 40
+FAST_START = b"abcdefghij\n" * 200
 CASES += [
     Case("a trickling server ends the run", LOCAL + ["x"],
          servers={"a": Serve(TRICKLE, chunk=5, delay=0.1)}, env={"WHOIS_TEST_LOW_SPEED_SECONDS": "1"},
          stdout_check=lambda out: out.endswith(b"\n") and TRICKLE.startswith(out[:-1]) and len(out) < 300,
          stderr=b"Too slow: the server sent fewer than 1200 bytes in 1 second.\n", status=2, max_seconds=3.5),
+    # Each window is counted afresh: a fast first one buys nothing after it.
+    Case("a fast start then a trickle ends the run", LOCAL + ["x"],
+         servers={"a": Serve(FAST_START + TRICKLE, burst=len(FAST_START), chunk=5, delay=0.1)},
+         env={"WHOIS_TEST_LOW_SPEED_SECONDS": "1"},
+         stdout_check=lambda out: out.startswith(FAST_START) and (FAST_START + TRICKLE).startswith(out[:-1])
+         and len(out) < len(FAST_START) + 300,
+         stderr=b"Too slow: the server sent fewer than 1200 bytes in 1 second.\n", status=2, max_seconds=4),
     Case("a steady answer in pieces is not cut", LOCAL + ["x"],
          servers={"a": Serve(b"0123456789\n" * 600, chunk=1300, delay=0.4)},
          env={"WHOIS_TEST_LOW_SPEED_SECONDS": "1"}, stdout=b"0123456789\n" * 600),

@@ -82,6 +82,10 @@ def idn_tld() -> tuple[str, str]:
 
 IDN_SERVER = "whois.idn-registry.test"
 NEW, VERBOSE, REFERRED, DOWN = gtld("new"), gtld("verbose"), gtld("referred"), gtld("down")
+SLOW = "slow" + TAG
+# A record whose first 2,200 bytes come at once and the rest at 50 bytes a
+# second: comment lines first, the object after them.
+SLOW_RECORD = HEAD + b"%\n" * 1100 + record("domain", SLOW.upper(), "whois.nic.x", "whois.nic.x")[len(HEAD):]
 (IDN, IDN_A), (IDN2, IDN2_A) = idn_tld(), idn_tld()
 
 
@@ -157,6 +161,13 @@ CASES = [
          status=2),
     Case("IANA closes without an answer", ["101.0.0.1"], netns=True, servers={IANA: Serve(b"")}, stdout=b"",
          stderr=b"Cannot ask whois.iana.org which registry holds 101.0.0.1: it sent no answer.\n", status=2),
+    # A fast first window is no licence to trickle after it: each window of
+    # the speed rule (shortened to a second) is counted afresh.
+    Case("IANA sends a fast start, then trickles", [f"x.{SLOW}"], netns=True,
+         servers={IANA: Serve(SLOW_RECORD, burst=2200, chunk=5, delay=0.1)},
+         env={"WHOIS_TEST_LOW_SPEED_SECONDS": "1"}, stdout=b"", status=2, max_seconds=4,
+         stderr=f"Cannot ask {IANA} which registry holds .{SLOW}: too slow: the server sent fewer than 1200 "
+                "bytes in 1 second.\n".encode()),
     # Under Wine a reset reads as an orderly end, so the row is native only.
     *([] if harness.under_wine() else [
         Case("IANA resets the connection", ["101.0.0.1"], netns=True,
@@ -248,32 +259,41 @@ class CachedAnswers(unittest.TestCase):
     """IANA's answer for a TLD is kept a day; a stale one serves when IANA
     cannot be reached."""
 
-    def run_twice(self, tld: str, between=None, iana_second: bool = True):
+    def run_twice(self, tld: str, between=None, iana_second: bool = True, args: tuple[str, ...] = ("--verbose",)):
+        """Two lookups under the TLD; the second's (out, err, status) and
+        the IANA server of each run."""
         registry = f"whois.nic.{tld}"
         RECORDS[tld] = record("domain", tld.upper(), registry, registry)
-        runs = []
+        ianas = []
         for run in range(2):
             names = {registry: REGISTRY} | ({IANA: iana()} if run == 0 or iana_second else {})
             servers = harness.start_servers(Case("cache", [], servers=names, netns=True))
             try:
-                out, err, status = harness.run_whois(["--verbose", f"a{run}.{tld}"])
+                out, err, status = harness.run_whois([*args, f"a{run}.{tld}"])
             finally:
                 for s in servers.values():
                     s.stop()
-            self.assertEqual((0, b""), (status, err), out)
-            self.assertTrue(out.endswith(SHOWN), out)
-            self.assertEqual(asked(f"a{run}.{tld}"), servers[registry].queries)
-            runs.append((out, servers.get(IANA)))
-            if between and run == 0:
-                between(tld)
-        return runs
+            ianas.append(servers.get(IANA))
+            if run == 0:
+                self.assertEqual((0, b""), (status, err), out)
+                self.assertTrue(out.endswith(SHOWN), out)
+                self.assertEqual(asked(f"a{run}.{tld}"), servers[registry].queries)
+                if between:
+                    between(tld)
+        return (out, err, status), ianas
+
+    def served_by_the_registry(self, second: tuple[bytes, bytes, int], err: bytes = b"") -> None:
+        out, got_err, status = second
+        self.assertEqual((0, err), (status, got_err), out)
+        self.assertTrue(out.endswith(SHOWN), out)
 
     def test_second_lookup_under_a_tld_asks_no_one_but_the_registry(self):
         tld = "kept" + TAG
-        (_, first), (out, second) = self.run_twice(tld)
-        self.assertEqual(asked(tld), first.queries)
-        self.assertEqual([], second.queries)
-        self.assertIn(f"From the cache: IANA names whois.nic.{tld} for .{tld}.\n".encode(), out)
+        second, (first_iana, second_iana) = self.run_twice(tld)
+        self.served_by_the_registry(second)
+        self.assertEqual(asked(tld), first_iana.queries)
+        self.assertEqual([], second_iana.queries)
+        self.assertIn(f"From the cache: IANA names whois.nic.{tld} for .{tld}.\n".encode(), second[0])
 
     @staticmethod
     def set_end_of_life(tld: str, when: int) -> None:
@@ -284,13 +304,50 @@ class CachedAnswers(unittest.TestCase):
         with open(path, "wb") as f:
             f.write(re.sub(rb"^(\S+) \d+", rb"\g<1> " + str(when).encode(), data))
 
-    def test_stale_answer_serves_when_iana_is_down(self):
+    def test_stale_answer_serves_within_its_bound_and_says_so(self):
+        # IANA out of reach: an answer a few days past its day stands in, and
+        # standard error says so even without --verbose; one past the bound
+        # (30 days) does not, however it was kept.
         if harness.under_wine():
             self.skipTest("XDG_CACHE_HOME is not the Windows cache folder")
-        tld = "stale" + TAG
-        (_, _), (out, _) = self.run_twice(tld, between=lambda t: self.set_end_of_life(t, 1000), iana_second=False)
-        self.assertIn(b"IANA cannot be asked (host not found): using its answer kept in the cache.\n"
-                      + f"From the cache: IANA names whois.nic.{tld} for .{tld}.\n".encode(), out)
+        for mark, days, serves in (("a", 2, True), ("b", 29, True), ("c", 31, False), ("d", 365 * 25, False)):
+            with self.subTest(days_past=days):
+                tld = f"stale{mark}" + TAG
+                end = int(time.time()) - days * 86400
+                second, _ = self.run_twice(tld, between=lambda t: self.set_end_of_life(t, end),
+                                           iana_second=False, args=())
+                if serves:
+                    day = time.strftime("%Y-%m-%d", time.gmtime(end - 86400)).encode()
+                    self.served_by_the_registry(second, err=(
+                        f"Warning: cannot ask {IANA} which registry holds .{tld} (host not found): "
+                        "using its answer of ").encode() + day + b" from the cache.\n")
+                else:
+                    self.assertEqual((b"", f"Cannot ask {IANA} which registry holds .{tld}: host not found.\n"
+                                      .encode(), 2), second)
+
+    def test_an_answer_that_is_no_record_fails_and_is_not_kept(self):
+        # A rate-limit notice or a record cut before its object says nothing
+        # about the TLD: the lookup fails, and the next run asks IANA again.
+        for name, answer in (("rate limit", b"% Error: rate limit exceeded\n"),
+                             ("cut short", HEAD + b"% This query returned 1 object\n\nrefer:        whois.nic.x\n")):
+            with self.subTest(name):
+                tld = name.split()[0] + TAG
+                registry = f"whois.nic.{tld}"
+                RECORDS[tld] = record("domain", tld.upper(), registry, registry)
+                runs = []
+                for iana_answer_now in (answer, None):
+                    iana_srv = Serve(answer) if iana_answer_now else iana()
+                    servers = harness.start_servers(Case("cache", [], netns=True,
+                                                         servers={IANA: iana_srv, registry: REGISTRY}))
+                    try:
+                        runs.append(harness.run_whois([f"x.{tld}"]))
+                    finally:
+                        for srv in servers.values():
+                            srv.stop()
+                    self.assertEqual(asked(tld), servers[IANA].queries)
+                self.assertEqual((b"", f"Cannot ask {IANA} which registry holds .{tld}: its answer is no record "
+                                  "of IANA's.\n".encode(), 2), runs[0])
+                self.assertEqual((SHOWN, b"", 0), runs[1])
 
     def test_entry_dated_beyond_a_day_is_asked_again(self):
         # An end of life ten days ahead (a clock set back, a planted file)
@@ -298,8 +355,10 @@ class CachedAnswers(unittest.TestCase):
         if harness.under_wine():
             self.skipTest("XDG_CACHE_HOME is not the Windows cache folder")
         tld = "ahead" + TAG
-        (_, _), (_, second) = self.run_twice(tld, between=lambda t: self.set_end_of_life(t, int(time.time()) + 864000))
-        self.assertEqual(asked(tld), second.queries)
+        second, (_, second_iana) = self.run_twice(
+            tld, between=lambda t: self.set_end_of_life(t, int(time.time()) + 864000))
+        self.served_by_the_registry(second)
+        self.assertEqual(asked(tld), second_iana.queries)
 
 
 # Inside the namespace: a cache of this run's own.

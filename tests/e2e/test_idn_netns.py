@@ -24,6 +24,9 @@ CASES = [
          servers={HOST: OK}, netns=True, queries={HOST: [b"xn--bcher-kva.example.\r\n"]}, stdout=b"ok\n"),
     Case("an object that cannot be a domain name is left alone", ["--idn", "-h", HOST, "M\u00fcller", "GmbH"],
          servers={HOST: OK}, netns=True, queries={HOST: ["M\u00fcller GmbH\r\n".encode()]}, stdout=b"ok\n"),
+    # Without -h as with it, an object holding "@" is no domain name.
+    Case("a mail address is not converted", ["--idn", "user@b\u00fccher.example"], netns=True, stderr=b"",
+         stdout=b"No whois server is known for this kind of object.\n"),
     Case("a name with no ASCII form", ["--idn", "-h", HOST, "b\u00fccher-.example"], servers={HOST: OK},
          netns=True, queries={HOST: []}, stdout=b"", status=2,
          stderr="Cannot convert b\u00fccher-.example to an ASCII domain name: "

@@ -286,8 +286,16 @@ CASES = [
     row("an answer that trickles in ends the run", ["--rdap", "-h", "{http}/", "as64500"],
         {"/autnum/64500": Reply(json.dumps(AUTNUM).encode(), chunk=10, delay=0.1)},
         env={"WHOIS_TEST_LOW_SPEED_SECONDS": "1"}, stdout=b"",
-        stderr=re.compile(rb"{http}/autnum/64500: (Operation too slow\. Less than 1200 bytes/sec|"
-                          rb"too slow: fewer than 1200 bytes in 1 second).*\.\n"), status=2),
+        stderr=b"{http}/autnum/64500: too slow: the server sent fewer than 1200 bytes in 1 second.\n", status=2),
+    # Each window counts afresh, whatever came before it or on average:
+    # a fast start then a trickle, and bursts of 4,000 bytes 3 seconds apart
+    # (more than 1,200 a second on average, none in every other window).
+    *[row(f"{name} ends the request", ["--rdap", "--json", "-h", "{http}/", "as64500"],
+          {"/autnum/64500": reply}, env={"WHOIS_TEST_LOW_SPEED_SECONDS": "1"}, stdout=b"", status=2,
+          stderr=b"{http}/autnum/64500: too slow: the server sent fewer than 1200 bytes in 1 second.\n",
+          max_seconds=5)
+      for name, reply in (("a fast start then a trickle", Reply(b" " * 3000 + b"{}", burst=2500, chunk=10, delay=0.1)),
+                          ("bursts with silent windows between", Reply(b" " * 40000 + b"{}", chunk=4000, delay=3.0)))],
     row("a steady answer is not cut by the speed rule", ["--rdap", "--json", "-h", "{http}/", "as64500"],
         {"/autnum/64500": Reply(b" " * 6000 + b"{}", chunk=1500, delay=0.4)},
         env={"WHOIS_TEST_LOW_SPEED_SECONDS": "1"}, stdout=b" " * 6000 + b"{}"),

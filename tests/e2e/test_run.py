@@ -68,6 +68,19 @@ CASES = [
          servers={"a": ANSWER}, stdout=SHOWN),
     Case("empty -h uses WHOIS_SERVER", ["-h", "", "-p", "{port:a}", "x"],
          env={"WHOIS_SERVER": "127.0.0.1"}, servers={"a": ANSWER}, stdout=SHOWN),
+    # A line break in the object or in a value would make the query two
+    # lines, the second of the caller's making: refused before any connection.
+    *[Case(f"a line break in {name} is refused", args, servers={"a": ANSWER}, queries={"a": []}, stdout=b"",
+           stderr=b'Argument %d ("%s") holds a line break: a query is sent as one line.\n' % (at, shown),
+           status=2)
+      for name, args, at, shown in [
+          ("the object", LOCAL + ["x\r\nDELETE y"], 5, rb"x\r\nDELETE y"),
+          ("-q", ["-q", "version\nsources"] + LOCAL, 2, rb"version\nsources"),
+          ("-i", ["-i", "mnt-by\r"] + LOCAL + ["x"], 2, rb"mnt-by\r"),
+          ("-V", ["-V", "tag\n-k"] + LOCAL + ["x"], 2, rb"tag\n-k"),
+          ("a pass-through option", ["-sRIPE\n"] + LOCAL + ["x"], 1, rb"-sRIPE\n"),
+          ("-h", ["-h", "127.0.0.1\n", "-p", "{port:a}", "x"], 2, rb"127.0.0.1\n"),
+      ]],
 
     # --- line cutting ----------------------------------------------------------
     Case("line ends; a line is shown up to its first CR, and not past a NUL", LOCAL + ["x"],

@@ -198,21 +198,24 @@ TEST(CacheFile, WhatIsNotAnEntryIsNotRead) {
     fs::create_directory(file);
     EXPECT_FALSE(whois::cache_read(file).has_value());
     EXPECT_FALSE(whois::cache_write(file, "x", 5));
-    // A file where a folder belongs gives way to the folder.
+    // A file where a folder belongs is the user's: it stays, and nothing is
+    // kept below it.
     const fs::path deeper = *whois::cache_path({"iana", "com", "x"});
     EXPECT_FALSE(whois::cache_read(deeper).has_value());
     fs::remove(file);
     std::ofstream(file) << "planted";
     EXPECT_FALSE(whois::cache_read(deeper).has_value());
-    EXPECT_TRUE(whois::cache_write(deeper, "x", 5));
-    EXPECT_EQ(whois::cache_read(deeper)->body, "x");
+    EXPECT_FALSE(whois::cache_write(deeper, "x", 5));
+    std::ifstream in(file, std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), "planted");
 }
 
 #ifndef _WIN32
 
 // Things planted where an entry or its folder belongs. Each is refused at
-// once (a FIFO would block a plain open), and a write puts the program's own
-// file or folder in its place, never writing through a link.
+// once (a FIFO would block a plain open). What the program did not make is
+// left as it is and nothing is written; a folder of the user's that others
+// may write to is closed to them and used.
 TEST(CacheFile, PlantedFilesAreRefused) {
     CacheScope scope;
     const fs::path file = *whois::cache_path({"rdap", "https://example.test/", "dns.json"});
@@ -224,6 +227,7 @@ TEST(CacheFile, PlantedFilesAreRefused) {
         const char* name;
         std::function<bool()> plant; // false when this system cannot plant it
         fs::path target;             // the name planted
+        bool used = false;           // a write then keeps an entry there
     };
     const Row rows[] = {
         {"link to a good file",
@@ -269,7 +273,7 @@ TEST(CacheFile, PlantedFilesAreRefused) {
              fs::copy_file(elsewhere, file);
              return true;
          },
-         folder},
+         folder, true},
     };
     for (const Row& r : rows) {
         fs::remove_all(folder);
@@ -280,8 +284,12 @@ TEST(CacheFile, PlantedFilesAreRefused) {
         auto start = std::chrono::steady_clock::now();
         EXPECT_FALSE(whois::cache_read(file).has_value()) << r.name;
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << r.name;
-        EXPECT_TRUE(whois::cache_write(file, "{}", INT64_MAX)) << r.name;
-        EXPECT_TRUE(whois::cache_read(file).has_value()) << r.name;
+        fs::file_status planted = fs::symlink_status(r.target);
+        EXPECT_EQ(whois::cache_write(file, "{}", INT64_MAX), r.used) << r.name;
+        EXPECT_EQ(whois::cache_read(file).has_value(), r.used) << r.name;
+        if (!r.used) {
+            EXPECT_EQ(fs::symlink_status(r.target).type(), planted.type()) << r.name;
+        }
     }
     // What the links pointed to is untouched.
     for (const fs::path& p : {elsewhere, scope.root / "other" / "dns.json"}) {

@@ -53,6 +53,7 @@ TEST(IanaRecord, NamesTheRegistrysServer) {
          {"refer: not a host\n", "whois: whois.b.test\n"},
          "server whois.b.test"},
         {"control bytes are no host", {"refer: whois.\x1b[2Jx.test\n", "whois:\n"}, "no server"},
+        {"a bidi override is no host", {"refer: whois.\xe2\x80\xaetset.x\n", "whois:\n"}, "no server"},
         {"empty whois line: no port-43 service",
          {one, "domain:       APP\n", "whois:        \n", "status: ACTIVE\n"},
          "no server"},
@@ -77,6 +78,37 @@ TEST(IanaRecord, NamesTheRegistrysServer) {
             }
         }
         EXPECT_EQ(show(reader.answer()), r.expected) << r.what;
+    }
+}
+
+// Only IANA's records and its "0 objects" answer say anything about an
+// object; a notice or an answer cut before its object line is no answer.
+TEST(IanaRecord, OnlyARecordIsAnAnswer) {
+    const std::string one = std::string(head) + "% This query returned 1 object\n\n";
+    const struct {
+        const char* what;
+        std::string text;
+        bool record;
+    } rows[] = {
+        {"a TLD", one + "refer:        whois.nic.xyz\n\ndomain:       XYZ\n", true},
+        {"a TLD with CR LF", one + "domain:       APP\r\n\r\nwhois:\r\n", true},
+        {"an AS block", one + "refer:        whois.ripe.net\n\nas-block:     199680-213403\n", true},
+        {"an IPv4 network", one + "inetnum:      101.0.0.0 - 101.255.255.255\n", true},
+        {"an IPv6 network", one + "inet6num:     2410:0000::/12\n", true},
+        {"no objects", std::string(head) + "% This query returned 0 objects.\n%\n", true},
+        {"a rate limit notice", "% Error: rate limit exceeded\n", false},
+        {"cut before the object", one + "refer:        whois.nic.xyz\n", false},
+        {"only the head", std::string(head), false},
+        {"a key inside a line", one + "remarks:      domain: XYZ\n", false},
+    };
+    for (const auto& r : rows) {
+        IanaRecordReader reader;
+        for (std::size_t from = 0; from < r.text.size();) {
+            std::size_t end = std::min(r.text.find('\n', from), r.text.size() - 1) + 1;
+            reader.line(std::string_view(r.text).substr(from, end - from));
+            from = end;
+        }
+        EXPECT_EQ(reader.is_record(), r.record) << r.what;
     }
 }
 

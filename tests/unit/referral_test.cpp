@@ -65,6 +65,17 @@ TEST(FindReferral, NamesNoHost) {
          "2J\n",
          std::nullopt},                                           // C1 CSI in UTF-8
         {"ReferralServer: whois://\xc2\x85host\n", std::nullopt}, // C1 NEL in UTF-8
+        // Invisible format characters (Unicode Cf) make the name shown
+        // differ from the name followed.
+        {"ReferralServer: whois://whois.\xe2\x80\xaeten.example\n", std::nullopt}, // U+202E RLO
+        {"ReferralServer: whois://who\xe2\x80\x8bis.example\n", std::nullopt},     // U+200B ZWSP
+        {"ReferralServer: whois://whois.example\xe2\x81\xa6\n", std::nullopt},     // U+2066 LRI
+        {"ReferralServer: whois://\xef\xbb\xbfwhois.example\n", std::nullopt},     // U+FEFF BOM
+        {"ReferralServer: whois://who\xc2\xadis.example\n", std::nullopt},         // U+00AD soft hyphen
+        {"ReferralServer: whois://whois.example\xf3\xa0\x80\x81\n", std::nullopt}, // U+E0001 tag
+        {"% referto: whois -h whois.\xe2\x80\x8f"
+         "example -p 43 q\n",
+         std::nullopt}, // U+200F RLM
         {"ReferralServer: whois://two words\n", std::nullopt},
         {"ReferralServer: whois://tab\there\n", std::nullopt},
         {"ReferralServer: rwhois://a whois://b\n", std::nullopt},

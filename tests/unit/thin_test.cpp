@@ -129,6 +129,7 @@ TEST(ThinScan, RegistrarHost) {
         {"http://", std::nullopt},
         {"x y://whois.r.example", std::nullopt},
         {"[2001:db8::1]", std::nullopt},
+        {"whois.r\xe2\x80\xae.example", std::nullopt}, // U+202E: no host, invisible or not
     };
     for (const auto& c : cases) EXPECT_EQ(whois::registrar_host(c.value), c.host) << c.value;
 }
