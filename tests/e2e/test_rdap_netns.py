@@ -154,6 +154,10 @@ CASES = [
     row("-h names the base URL: no bootstrap", ["--rdap", "-h", "{http}/direct", "example.test"],
         {"/direct/domain/example.test": rdap(dict(REGISTRAR, links=[]))},
         stdout=REGISTRAR_TEXT + REGISTRAR_REMARK, requests=["/direct/domain/example.test"]),
+    # Only RDAP takes a URL: before, "Host http not found." ended the run.
+    row("-h URL without --rdap goes over RDAP", ["-h", "{http}/direct", "example.test"],
+        {"/direct/domain/example.test": rdap(dict(REGISTRAR, links=[]))},
+        stdout=REGISTRAR_TEXT + REGISTRAR_REMARK, requests=["/direct/domain/example.test"]),
     row("-h URL: a name typed with a trailing dot is asked without it",
         ["--rdap", "-h", "{http}/direct", "example.test."],
         {"/direct/domain/example.test": rdap({"objectClassName": "domain", "ldhName": "example.test"})},
