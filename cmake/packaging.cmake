@@ -37,6 +37,7 @@ if(WIN32)
   install(TARGETS whois RUNTIME DESTINATION .)
   set(zip_text ${CMAKE_BINARY_DIR}/zip-text)
   configure_file(packaging/windows/README.txt ${zip_text}/README.txt @ONLY NEWLINE_STYLE CRLF)
+  set(user_readme ${zip_text}/README.txt)
   configure_file(LICENSE ${zip_text}/LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
   configure_file(packaging/windows/RELINK.txt ${zip_text}/RELINK.txt @ONLY NEWLINE_STYLE CRLF)
   whois_third_party_notice(
@@ -79,7 +80,8 @@ else()
   # README names its own command (README.md is for those who build whois).
   configure_file(man/whois.1 ${CMAKE_BINARY_DIR}/man/whois.1 @ONLY)
   install(FILES ${CMAKE_BINARY_DIR}/man/whois.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-  whois_user_readme(${CMAKE_BINARY_DIR}/README whois "")
+  set(user_readme ${CMAKE_BINARY_DIR}/README)
+  whois_user_readme(${user_readme} whois "")
   whois_user_readme(${CMAKE_BINARY_DIR}/deb-files/README ${WHOIS_DEB_NAME}
                     "\nThis package installs it as ${WHOIS_DEB_NAME}, so that it can stand beside the\ndistribution's own WHOIS client, and offers it as \"whois\" too, through\nupdate-alternatives, where no other WHOIS client holds that name.\n")
   set(notice ${CMAKE_BINARY_DIR}/THIRD-PARTY-NOTICES)
@@ -129,7 +131,7 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
        "${WHOIS_DEB_NAME} and is offered as whois through update-alternatives,\n"
        "beside any other WHOIS client.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
-set(CPACK_RESOURCE_FILE_README ${CMAKE_BINARY_DIR}/README)
+set(CPACK_RESOURCE_FILE_README ${user_readme})
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/packages)
 set(CPACK_STRIP_FILES ON)
 

@@ -2,7 +2,11 @@
 scripted servers on loopback."""
 
 import json
+import os
 import re
+import subprocess
+import tempfile
+import unittest
 
 import harness
 from harness import Case, Serve
@@ -172,6 +176,23 @@ CASES = [
     Case("an IPv6 literal is connected to, not looked up", ["-h", "::1", "-p", "1", "x"],
          stderr=re.compile(rb"connect: .+\n"), status=2),
 ]
+
+
+class CommandName(unittest.TestCase):
+    """The usage line names the command as it was started: the .deb
+    installs the program as whois-lookup."""
+
+    def test_usage_names_the_command_started(self) -> None:
+        cmd = harness.whois_command()
+        if harness.under_wine():
+            self.skipTest("Wine starts whois.exe by its own name")
+        with tempfile.TemporaryDirectory() as tmp:
+            link = os.path.join(tmp, "whois-lookup")
+            os.symlink(os.path.abspath(cmd[-1]), link)
+            run = subprocess.run(cmd[:-1] + [link, "--help"], capture_output=True, timeout=harness.RUN_SECONDS)
+        self.assertEqual(0, run.returncode)
+        self.assertTrue(run.stderr.startswith(b"Usage: whois-lookup [OPTION]... OBJECT...\n"), run.stderr[:80])
+
 
 if __name__ == "__main__":
     harness.main(CASES)
