@@ -12,6 +12,7 @@
 set -euo pipefail
 cmake --preset release >/dev/null
 cmake --build --preset release
+rm -f build/release/packages/whois-lookup_*_amd64.deb # one from an earlier configuration
 cpack --preset release
 # A build configured with no maintainer's address makes no .deb
 # (cmake/packaging.cmake): this check's own then stands in, a domain that
@@ -82,8 +83,8 @@ relink=$(tr -d '\r' <"$kit/RELINK.txt" | sed -n 's|^    \(x86_64-w64-mingw32-g++
 (cd "$kit" && $relink "$idn2") || fail "the relink command failed"
 # Its other steps as written: the sources unpack with Debian's changes, and
 # the stripped program is the size of the one shipped.
-(cd "$kit" && dpkg-source -x libidn2-source/libidn2_*.dsc libidn2 >/dev/null && [ -x libidn2/configure ]) ||
-  fail "RELINK.txt: the libidn2 sources do not unpack as it says"
+(cd "$kit" && dpkg-source -x libidn2-source/libidn2_*.dsc libidn2 >"$work/unpack.log" 2>&1 && [ -x libidn2/configure ]) ||
+  { cat "$work/unpack.log"; fail "RELINK.txt: the libidn2 sources do not unpack as it says"; }
 strip_cmd=$(tr -d '\r' <"$kit/RELINK.txt" | sed -n 's|^    \(x86_64-w64-mingw32-strip whois.exe\)$|\1|p')
 [ -n "$strip_cmd" ] || fail "RELINK.txt: no strip command"
 (cd "$kit" && $strip_cmd) || fail "the strip command failed"
