@@ -11,12 +11,12 @@
 #include "port/url.h"
 #include "rdap_bootstrap.h"
 #include "rdap_json.h"
-#include "transcript.h"
 #include "rdap_render.h"
 #include "referral_chain.h"
 #include "base/text.h"
 #include "settings.h"
 #include "time_limits.h"
+#include "transcript.h"
 
 namespace whois {
 
@@ -199,7 +199,7 @@ int answer_failed(const std::string& url, const port::HttpResponse& r, std::stri
                   bool json_output) {
     json answer = parse_answer(url, r.body);
     if (json_output && !answer.is_discarded()) port::out_write(r.body);
-    transcript_rdap(url, r.status, answer.is_discarded() ? json(r.body) : answer);
+    if (transcript_on()) transcript_rdap(url, r.status, answer.is_discarded() ? json(r.body) : answer);
     std::string words = server_words(answer, r.status);
     if (r.status == 404 && first) {
         port::err_write("No match for " + std::string(object) + words + ".\n");
