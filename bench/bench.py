@@ -355,7 +355,10 @@ def main():
             fh.write(f"# Latest benchmark figures\n\nMeasured {stamp} on {machine} with `bench/run.sh`, "
                      f"loopback only, {args.runs} runs of each client per target, the two clients in "
                      "alternation. Each figure is the median, with the lowest and highest run in brackets; "
-                     "the ratio is nc's time over whois's, run pair by run pair (above 1: whois is faster). "
+                     "each ratio is taken run pair by run pair, and they do not all go the same way: "
+                     "the throughput ratios are nc's time over whois's (above 1: whois is faster), the "
+                     "start-to-exit ratio is whois's time over nc's (below 1: whois is faster), and the -H "
+                     "ratios are the relay's speed with -H over its speed without (below 1: hiding costs). "
                      "Absolute times vary from machine to machine and with the machine's load; compare "
                      "the ratios.\n\n")
             fh.write(loads + "\n\n" + line + "\n\n")

@@ -29,8 +29,13 @@ string(REPLACE "\n.SH DESCRIPTION\n"
 file(WRITE "${page}" "${text}")
 file(RENAME "${root}/share/doc/whois" "${doc}")
 file(REMOVE "${doc}/LICENSE") # the copyright file holds it
+file(COPY_FILE "${CPACK_WHOIS_DEB_DIR}/README" "${doc}/README") # names whois-lookup
 file(COPY_FILE "${CPACK_WHOIS_DEB_DIR}/copyright" "${doc}/copyright")
-file(COPY_FILE "${CPACK_WHOIS_DEB_DIR}/changelog" "${doc}/changelog")
+# The changelog's trailer names the .deb's Maintainer, also one given to
+# cpack with -D CPACK_DEBIAN_PACKAGE_MAINTAINER=... .
+file(READ "${CPACK_WHOIS_DEB_DIR}/changelog" log)
+string(REGEX REPLACE "\n -- [^\n]*  " "\n -- ${CPACK_DEBIAN_PACKAGE_MAINTAINER}  " log "${log}")
+file(WRITE "${doc}/changelog" "${log}")
 file(MAKE_DIRECTORY "${root}/share/lintian/overrides")
 file(COPY_FILE "${CPACK_WHOIS_DEB_DIR}/lintian-overrides" "${root}/share/lintian/overrides/${name}")
 foreach(file "${root}/share/man/man1/${name}.1" "${doc}/changelog")

@@ -5,11 +5,21 @@
 # the packages promise, the .deb with lintian and in a throwaway dpkg root
 # beside a stand-in for another package's /usr/bin/whois, and that whois.exe
 # from the ZIP (under Wine) and the Linux binary from the .tar.gz write the
-# same bytes for the same lookup. Runs after the native and Windows checks.
+# same bytes for the same lookup. Also that nothing shipped names a
+# placeholder domain as a contact, and that the .deb's Depends ask for the
+# libcurl and libidn2 versions the code needs. Runs after the native and
+# Windows checks.
 set -euo pipefail
 cmake --preset release >/dev/null
 cmake --build --preset release
+rm -f build/release/packages/whois-lookup_*_amd64.deb # one from an earlier configuration
 cpack --preset release
+# A build configured with no maintainer's address makes no .deb
+# (cmake/packaging.cmake): this check's own then stands in, a domain that
+# says it is none (RFC 2606), for a package that is not for shipping.
+if ! compgen -G 'build/release/packages/whois-lookup_*_amd64.deb' >/dev/null; then
+  cpack --preset release -G DEB -D 'CPACK_DEBIAN_PACKAGE_MAINTAINER=whois package check <packages@check.invalid>'
+fi
 cmake --preset windows >/dev/null
 cmake --build --preset windows
 cpack --preset windows
@@ -19,6 +29,16 @@ export WINEPREFIX="$PWD/build/windows/wineprefix" WINEDEBUG=-all
 mkdir -p "$WINEPREFIX"
 trap 'wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
 fail() { echo "$*" >&2; exit 1; }
+# Nothing shipped names a placeholder domain as where to write: no mail
+# address there in any file of a package (examples of objects and servers
+# may use such domains).
+placeholder='example\.(org|com|net)'
+no_placeholder_contact() { # the unpacked package
+  local hits
+  if hits=$(grep -rIaoE "[[:alnum:]._%+-]+@([[:alnum:]-]+\.)*$placeholder" "$1"); then
+    fail "a placeholder contact is shipped: $hits"
+  fi
+}
 
 # The ZIP: the program, three texts for Notepad and the relink kit.
 zip=$(echo build/windows/packages/whois-*-windows-*.zip)
@@ -27,6 +47,7 @@ diff <(python3 -m zipfile -l "$zip" | awk 'NR > 1 {print $1}' | grep -v "^$top/r
   <(printf '%s\n' "$top/LICENSE.txt" "$top/README.txt" "$top/THIRD-PARTY-NOTICES.txt" "$top/whois.exe") ||
   fail "unexpected ZIP contents"
 python3 -m zipfile -e "$zip" "$work"
+no_placeholder_contact "$work/$top"
 for text in README.txt LICENSE.txt THIRD-PARTY-NOTICES.txt relink/RELINK.txt; do
   # Every line ends in CR LF; plain ASCII reads alike in every Notepad (the
   # notice quotes Debian's copyright files, which are UTF-8).
@@ -60,6 +81,16 @@ idn2=$(sed -n 's/^WHOIS_LIBIDN2_PREFIX:PATH=//p' build/windows/CMakeCache.txt)/l
 relink=$(tr -d '\r' <"$kit/RELINK.txt" | sed -n 's|^    \(x86_64-w64-mingw32-g++.*\) LIBIDN2/lib/.libs/libidn2.a$|\1|p')
 [ -n "$relink" ] || fail "RELINK.txt: no link command"
 (cd "$kit" && $relink "$idn2") || fail "the relink command failed"
+# Its other steps as written: the sources unpack with Debian's changes, and
+# the stripped program is the size of the one shipped.
+(cd "$kit" && dpkg-source -x libidn2-source/libidn2_*.dsc libidn2 >"$work/unpack.log" 2>&1 && [ -x libidn2/configure ]) ||
+  { cat "$work/unpack.log"; fail "RELINK.txt: the libidn2 sources do not unpack as it says"; }
+strip_cmd=$(tr -d '\r' <"$kit/RELINK.txt" | sed -n 's|^    \(x86_64-w64-mingw32-strip whois.exe\)$|\1|p')
+[ -n "$strip_cmd" ] || fail "RELINK.txt: no strip command"
+(cd "$kit" && $strip_cmd) || fail "the strip command failed"
+shipped_size=$(stat -c %s "$work/$top/whois.exe") relinked_size=$(stat -c %s "$kit/whois.exe")
+((relinked_size * 100 <= shipped_size * 105 && relinked_size * 100 >= shipped_size * 95)) ||
+  fail "the relinked, stripped whois.exe has $relinked_size bytes, the shipped one $shipped_size"
 exe="$work/$top/whois.exe"
 # Version information (type 16) and a manifest (type 24) among the resources.
 resources=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n '/Resource Directory section/,/^$/p')
@@ -99,6 +130,25 @@ dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/man/man1/whois-lookup.1.gz 
 [[ $(sed -n '/^\.SH NAME$/{n;p;}' "$work/whois-lookup.1") == 'whois\-lookup \- '* ]] ||
   fail "man whois-lookup names another command"
 lintian --fail-on error,warning "$deb"
+# The libraries opened at run time: Depends asks for the versions the code
+# needs, no newer (Ubuntu 22.04 has libcurl 7.81) and no older.
+python3 packaging/debian/library_floor.py . "$(dpkg-deb -f "$deb" Depends)" || fail "the .deb's Depends are wrong"
+# Its users' README, not the one about building whois; it names the
+# command as this package installs it.
+dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/whois-lookup/README >"$work/deb-readme"
+grep -q '^    whois-lookup example\.com$' "$work/deb-readme" && ! grep -qi 'cmake' "$work/deb-readme" ||
+  fail "the .deb's README is not its users' one"
+! grep -qxE '\./usr/share/doc/whois-lookup/README\.md' "$work/deb-files" || fail "the .deb ships README.md"
+# No placeholder contact in the .deb, its fields or what --version says.
+mkdir "$work/deb-root"
+dpkg-deb -x "$deb" "$work/deb-root"
+no_placeholder_contact "$work/deb-root"
+no_placeholder_contact "$linux_top"
+! dpkg-deb -f "$deb" | grep -E "$placeholder" || fail "the .deb's fields name a placeholder domain"
+! "$linux_bin" --version 2>&1 | grep -E "$placeholder" || fail "--version names a placeholder domain"
+# Each alternating-font request of the manual ends at its punctuation: a
+# sentence after it would run together ("--json.Theanswer").
+! grep -nE '^\.(BR|RB|BI|IB|IR|RI) .* \. +[A-Z][a-z]* +[a-z]' man/whois.1 || fail "man/whois.1: words after .BR-style punctuation"
 
 # Installed in a throwaway root: with no other whois, the alternative links
 # whois and its manual page to ours; beside another package's real

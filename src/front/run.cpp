@@ -8,9 +8,11 @@
 #include "iana_step.h"
 #include "one_line.h"
 #include "port/port.h"
+#include "port/url.h"
 #include "query/dispatch.h"
 #include "query/rdap.h"
 #include "query/settings.h"
+#include "query/transcript.h"
 #include "selection/classifier.h"
 #include "selection/idn.h"
 #include "selection/servers.h"
@@ -33,8 +35,9 @@ constexpr std::string_view ripeflagsp = "gisTtvq";         // passed on with arg
 // Status after a usage error. Plain --help is a success.
 constexpr int usage_error_status = 2;
 
+// Follows "Usage: " and the name the program was started by.
 constexpr std::string_view usage_text =
-    "Usage: whois [OPTION]... OBJECT...\n"
+    " [OPTION]... OBJECT...\n"
     "\n"
     "-l                     one level less specific lookup [RPSL only]\n"
     "-L                     find all Less specific matches\n"
@@ -60,7 +63,7 @@ constexpr std::string_view usage_text =
     "-p PORT                connect to PORT\n"
     "-H                     hide legal disclaimers\n"
     "      --rdap           look the object up over RDAP (also WHOIS_RDAP)\n"
-    "      --json           with --rdap, show each answer's JSON as received\n"
+    "      --json           write the lookup as JSON, answers as received\n"
     "      --idn            send internationalised domain names in ASCII form\n"
     "      --verbose        explain what is being done\n"
     "      --help           display this help and exit\n"
@@ -68,8 +71,23 @@ constexpr std::string_view usage_text =
     "\n"
     "Objects, environment and exit status: see whois(1), or README.txt on Windows.\n";
 
+// The command as the user typed it: "whois", or "whois-lookup" where a
+// package installs it so; without its folder and Windows' ".exe".
+std::string command_name = "whois";
+
+void set_command_name(std::string_view argv0) {
+    std::size_t slash = argv0.find_last_of("/\\");
+    if (slash != std::string_view::npos) argv0.remove_prefix(slash + 1);
+    if (argv0.size() > 4) {
+        std::string ext(argv0.substr(argv0.size() - 4));
+        for (char& c : ext) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        if (ext == ".exe") argv0.remove_suffix(4);
+    }
+    if (!argv0.empty()) command_name = argv0;
+}
+
 int usage(int status) {
-    port::err_write(usage_text);
+    port::err_write("Usage: " + command_name + std::string(usage_text));
     return status;
 }
 
@@ -221,6 +239,7 @@ int run(const std::vector<std::string>& args) {
     argv.push_back(nullptr);
     int argc = static_cast<int>(words.size());
 
+    if (!words.empty()) set_command_name(words[0]);
     RunOptions opts;
     if (std::optional<int> status = scan_options(argc, argv.data(), opts)) return *status;
     if (port::optind >= argc && !opts.no_object) return usage(usage_error_status);
@@ -230,6 +249,7 @@ int run(const std::vector<std::string>& args) {
     if (port::get_env("WHOIS_HIDE")) initial_hide_state = HIDE_WATCHING;
     if (port::get_env("WHOIS_RDAP")) opts.rdap = true;
     if (verbose_mode != 0) tell_cache_refusals_to(port::out_write);
+    if (opts.server && port::is_http_url(*opts.server)) opts.rdap = true; // only RDAP takes a URL
 
     // Without -h the object goes without its trailing dots and blanks,
     // and that copy is what is classified and sent.
@@ -250,6 +270,7 @@ int run(const std::vector<std::string>& args) {
         if (!outcome.use_port43) return outcome.status;
     }
 
+    if (opts.json_output) transcript_start(); // one document for the whole port-43 lookup
     port::sock_startup();
     // Where the tables give up, IANA names the server (or RDAP answers).
     std::optional<int> status;

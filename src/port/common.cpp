@@ -14,6 +14,8 @@ namespace {
 char out_buf[65536];
 std::size_t out_len = 0;
 
+Transcriber the_transcriber;
+
 // Something written to standard error was lost: the run cannot end with 0.
 bool err_lost = false;
 
@@ -96,7 +98,12 @@ bool fill(LineReader& r) {
 
 } // namespace
 
+void set_transcriber(const Transcriber& t) { the_transcriber = t; }
+
+const Transcriber& transcriber() { return the_transcriber; }
+
 void out_write(std::string_view text) {
+    if (the_transcriber.shown != nullptr) return the_transcriber.shown(text);
     if (text.size() > sizeof out_buf - out_len) {
         out_flush();
         if (text.size() >= sizeof out_buf) {
@@ -109,6 +116,10 @@ void out_write(std::string_view text) {
 }
 
 void out_line(std::string_view text) {
+    if (the_transcriber.shown != nullptr) {
+        the_transcriber.shown(text);
+        return the_transcriber.shown("\n");
+    }
     if (text.size() >= sizeof out_buf - out_len) {
         out_flush();
         if (text.size() >= sizeof out_buf) {
@@ -141,6 +152,10 @@ void err_write(std::string_view text) {
 }
 
 void exit_process(int status) {
+    if (void (*finish)() = the_transcriber.finish) {
+        the_transcriber = {};
+        finish(); // may end the run itself, which then comes here again
+    }
     if (int e = flush_pending(true)) output_failed(e);
     backend::end_process(status == 0 && err_lost ? 2 : status);
 }
@@ -200,6 +215,8 @@ std::size_t sock_read(Receiver& r, char* buf, std::size_t size) {
         // Bytes in hand are delivered even when they come too late; the
         // answer ends after them.
         if (!r.speed.note(static_cast<std::size_t>(n))) r.too_slow = r.ended = true;
+        if (the_transcriber.received != nullptr)
+            the_transcriber.received(std::string_view(buf, static_cast<std::size_t>(n)));
         return static_cast<std::size_t>(n);
     }
 }

@@ -25,12 +25,32 @@ struct Curl {
     decltype(&::curl_easy_getinfo) easy_getinfo = nullptr; // variadic
     decltype(&::curl_slist_append) slist_append = nullptr;
     decltype(&::curl_slist_free_all) slist_free_all = nullptr;
+    unsigned int version = 0; // of the library opened, as 0xXXYYZZ
 };
+
+// CURLOPT_PROTOCOLS_STR came with libcurl 7.85.0, which deprecated the
+// bitmask of CURLOPT_PROTOCOLS; older ones (7.81 on Ubuntu 22.04) have only
+// the bitmask.
+constexpr unsigned int protocols_str_since = 0x075500;
+
+// Lets the transfer and its redirects use http and https only.
+void allow_http_only(const Curl& api, CURL* c) {
+    if (api.version >= protocols_str_since) {
+        api.easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    } else {
+        // Deprecated from 7.85.0 on, and used only before it.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+        api.easy_setopt(c, CURLOPT_PROTOCOLS, static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS));
+#pragma GCC diagnostic pop
+    }
+}
 
 // Opens the library, takes its functions and initialises it; nothing, and
 // why says why, when that fails.
 std::optional<Curl> open_curl(std::string& why) {
     Curl api;
+    decltype(&::curl_version_info) version_info = nullptr;
     if (!take_functions(Library::curl, why, NamedFunction{"curl_global_init", api.global_init},
                         NamedFunction{"curl_easy_strerror", api.easy_strerror},
                         NamedFunction{"curl_easy_init", api.easy_init},
@@ -39,8 +59,10 @@ std::optional<Curl> open_curl(std::string& why) {
                         NamedFunction{"curl_easy_perform", api.easy_perform},
                         NamedFunction{"curl_easy_getinfo", api.easy_getinfo},
                         NamedFunction{"curl_slist_append", api.slist_append},
-                        NamedFunction{"curl_slist_free_all", api.slist_free_all}))
+                        NamedFunction{"curl_slist_free_all", api.slist_free_all},
+                        NamedFunction{"curl_version_info", version_info}))
         return std::nullopt;
+    api.version = version_info(CURLVERSION_NOW)->version_num;
     if (CURLcode rc = api.global_init(CURL_GLOBAL_DEFAULT); rc != CURLE_OK) {
         why = api.easy_strerror(rc);
         return std::nullopt;
@@ -175,7 +197,7 @@ std::optional<HttpResponse> backend::http_get_once(const std::string& url, const
     char errbuf[CURL_ERROR_SIZE] = {};
     CURL* c = curl.get();
     api->easy_setopt(c, CURLOPT_URL, url.c_str());
-    api->easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    allow_http_only(*api, c);
     api->easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L); // http_fetch follows them itself
     api->easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
     api->easy_setopt(c, CURLOPT_USERAGENT, "whois");

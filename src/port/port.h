@@ -91,6 +91,19 @@ void show_terminals_through(TerminalRule rule);
 // when something written to standard error was lost).
 [[noreturn]] void exit_process(int status);
 
+// A run that writes one document of its own (--json) sees through these
+// what goes over every port-43 connection, and takes standard output's text
+// instead of it being written. An unset member sees nothing.
+struct Transcriber {
+    void (*sent)(std::string_view bytes) = nullptr;     // what each sock_write sent
+    void (*received)(std::string_view bytes) = nullptr; // what each sock_read received
+    void (*shown)(std::string_view text) = nullptr;     // standard output's text, not written
+    void (*finish)() = nullptr; // once, in exit_process, with standard output restored
+};
+void set_transcriber(const Transcriber& t);
+// The transcriber set, for the platforms' sock_write.
+const Transcriber& transcriber();
+
 // ---- Sockets -----------------------------------------------------------
 
 using sock_t = std::intptr_t;

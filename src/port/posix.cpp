@@ -185,6 +185,7 @@ long sock_write(const Socket& s, const char* buf, std::size_t len) {
         }
         done += static_cast<std::size_t>(w);
     }
+    if (transcriber().sent != nullptr) transcriber().sent(std::string_view(buf, done));
     return static_cast<long>(done);
 }
 

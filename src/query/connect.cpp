@@ -2,6 +2,7 @@
 
 #include "base/errors.h"
 #include "base/text.h"
+#include "transcript.h"
 
 namespace whois {
 
@@ -56,6 +57,7 @@ port::Socket open_connection(const std::string& host, const std::optional<std::s
 
     port::Connected c = port::connect_first(addrs, port, timeout, attempt_stagger);
     if (!c.socket.valid()) err_sys(c.failed_call);
+    transcript_connected(host, port);
     return std::move(c.socket);
 }
 
@@ -68,6 +70,7 @@ port::Socket try_connect(const std::string& host, std::uint16_t port, std::chron
     }
     port::Connected c = port::connect_first(addrs, port, timeout, attempt_stagger);
     if (!c.socket.valid()) error = std::string(c.failed_call) + ": " + port::last_error_text();
+    if (c.socket.valid()) transcript_connected(host, port);
     return std::move(c.socket);
 }
 

@@ -16,6 +16,7 @@
 #include "base/text.h"
 #include "settings.h"
 #include "time_limits.h"
+#include "transcript.h"
 
 namespace whois {
 
@@ -198,6 +199,7 @@ int answer_failed(const std::string& url, const port::HttpResponse& r, std::stri
                   bool json_output) {
     json answer = parse_answer(url, r.body);
     if (json_output && !answer.is_discarded()) port::out_write(r.body);
+    if (transcript_on()) transcript_rdap(url, r.status, answer.is_discarded() ? json(r.body) : answer);
     std::string words = server_words(answer, r.status);
     if (r.status == 404 && first) {
         port::err_write("No match for " + std::string(object) + words + ".\n");
@@ -237,6 +239,8 @@ int show_answers(std::string url, std::string_view object, bool is_domain, bool 
             err_quit_at(url, "the answer is not an RDAP JSON object");
         if (json_output) {
             port::out_write(r->body);
+        } else if (transcript_on()) {
+            transcript_rdap(url, r->status, answer);
         } else {
             rdap_render(answer, hide, [](std::string_view text) { port::out_write(text); });
         }

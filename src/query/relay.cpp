@@ -12,6 +12,7 @@
 #include "base/text.h"
 #include "hide.h"
 #include "port/line_ends.h"
+#include "transcript.h"
 
 namespace whois {
 
@@ -61,7 +62,7 @@ void relay_piece(RelayState& st, std::string_view piece, std::size_t shown) {
     if (!st.referral && may_be_referral(piece)) {
         if (std::optional<std::string> r = find_referral(piece)) st.referral = std::move(r);
     }
-    if (hide_line(st.hide, piece) != 0) return;
+    if (hide_line(st.hide, piece) != 0 || transcript_on()) return; // --json keeps the bytes instead
     port::out_line(piece.substr(0, shown));
 }
 

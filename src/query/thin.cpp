@@ -4,6 +4,7 @@
 #include "hide.h"
 #include "relay.h"
 #include "time_limits.h"
+#include "transcript.h"
 
 namespace whois {
 
@@ -36,7 +37,7 @@ std::optional<std::string> thin_query(const port::Socket& s, const ThinDialect& 
     while (std::size_t n = port::sock_gets(line, sizeof line, reader)) {
         std::string_view text(line, n);
         thin_scan_line(scan, d, text); // also when the line is hidden
-        if (hide_line(hide, text) == 0) port::out_write(text);
+        if (hide_line(hide, text) == 0 && !transcript_on()) port::out_write(text);
     }
     if (send_error) err_quit("write: " + *send_error);
     check_answer_end(reader);

@@ -6,6 +6,7 @@ http_server.py). IANA's answers per top-level domain are kept in the cache."""
 from __future__ import annotations
 
 import atexit
+import json
 import os
 import random
 import re
@@ -30,6 +31,7 @@ RIPE = "whois.ripe.net"
 # would still be fresh.
 TAG = "".join(random.choice(string.ascii_lowercase) for _ in range(6))
 RDAP_ONLY = "app" + TAG  # a registry that answers only over RDAP
+JSON_ONLY = "dev" + TAG  # another, for --json: IANA is asked anew
 CLOSED = "web" + TAG     # in the root zone, with neither
 CYRILLIC = "\u0430\u0431\u0432\u0433\u0434\u0435\u0436\u0437\u0438\u043a\u043b\u043c\u043d\u043e\u043f"
 NAME = "\u043f\u0440\u0438\u043c\u0435\u0440"  # its A-label is xn--e1afmkfd
@@ -55,6 +57,7 @@ def record(kind: str, key: str, refer: str | None, whois: str | None, crlf: bool
 
 RECORDS = {
     RDAP_ONLY: record("domain", RDAP_ONLY.upper(), None, ""),
+    JSON_ONLY: record("domain", JSON_ONLY.upper(), None, ""),
     CLOSED: record("domain", CLOSED.upper(), None, ""),
     "eh" + TAG: record("domain", "EH", None, None),  # not assigned: no whois line at all
     "101.0.0.1": record("inetnum", "101.0.0.0 - 101.255.255.255", APNIC, APNIC),
@@ -178,8 +181,8 @@ CASES = [
 ]
 
 
-def registry_answer() -> dict:
-    return {"objectClassName": "domain", "ldhName": f"example.{RDAP_ONLY}",
+def registry_answer(tld: str = RDAP_ONLY) -> dict:
+    return {"objectClassName": "domain", "ldhName": f"example.{tld}",
             "status": ["active"]}
 
 
@@ -188,10 +191,10 @@ class OnlyOverRdap(unittest.TestCase):
 
     maxDiff = 4000
 
-    def lookup(self, args, env=None, routes=None):
-        srv = HttpServer({"/boot/dns.json": bootstrap([[RDAP_ONLY], ["{http}/reg/"]]),
+    def lookup(self, args, env=None, routes=None, tld: str = RDAP_ONLY):
+        srv = HttpServer({"/boot/dns.json": bootstrap([[tld], ["{http}/reg/"]]),
                           "/boot/asn.json": bootstrap([["64496-64511"], ["{http}/rir/"]]),
-                          f"/reg/domain/example.{RDAP_ONLY}": rdap(registry_answer())} | (routes or {}))
+                          f"/reg/domain/example.{tld}": rdap(registry_answer(tld))} | (routes or {}))
         servers = harness.start_servers(Case("iana", [], servers={IANA: iana()}, netns=True))
         try:
             out, err, status = harness.run_whois(args, dict(env or {}, WHOIS_RDAP_BOOTSTRAP=srv.boot))
@@ -224,6 +227,17 @@ class OnlyOverRdap(unittest.TestCase):
         self.assertEqual(["/boot/dns.json", "/info/domain/example.info"], srv.paths())
         if not harness.under_wine():
             self.assertEqual(asked("info"), iana_srv.queries)
+
+    def test_json_holds_the_question_to_iana_and_the_rdap_answer(self):
+        srv, iana_srv, out, err, status = self.lookup(["--json", f"example.{JSON_ONLY}"], tld=JSON_ONLY)
+        self.assertEqual((0, b""), (status, err), out)
+        doc = json.loads(out)
+        self.assertEqual(asked(JSON_ONLY), iana_srv.queries)
+        self.assertEqual([(IANA, 43, asked(JSON_ONLY)[0].decode(), RECORDS[JSON_ONLY].decode())],
+                         [(e["host"], e["port"], e["query"], e["answer"]) for e in doc["servers"]])
+        self.assertEqual([(f"{srv.origin}/reg/domain/example.{JSON_ONLY}", 200, registry_answer(JSON_ONLY))],
+                         [(a["url"], a["status"], a["answer"]) for a in doc["rdap"]])
+        self.assertEqual(f"The registry of .{JSON_ONLY} answers only over RDAP.\n", doc["messages"])
 
     def test_neither_port_43_nor_rdap(self):
         srv, _, out, err, status = self.lookup([f"example.{CLOSED}"])

@@ -154,6 +154,10 @@ CASES = [
     row("-h names the base URL: no bootstrap", ["--rdap", "-h", "{http}/direct", "example.test"],
         {"/direct/domain/example.test": rdap(dict(REGISTRAR, links=[]))},
         stdout=REGISTRAR_TEXT + REGISTRAR_REMARK, requests=["/direct/domain/example.test"]),
+    # Only RDAP takes a URL: before, "Host http not found." ended the run.
+    row("-h URL without --rdap goes over RDAP", ["-h", "{http}/direct", "example.test"],
+        {"/direct/domain/example.test": rdap(dict(REGISTRAR, links=[]))},
+        stdout=REGISTRAR_TEXT + REGISTRAR_REMARK, requests=["/direct/domain/example.test"]),
     row("-h URL: a name typed with a trailing dot is asked without it",
         ["--rdap", "-h", "{http}/direct", "example.test."],
         {"/direct/domain/example.test": rdap({"objectClassName": "domain", "ldhName": "example.test"})},
@@ -520,10 +524,10 @@ class Https(unittest.TestCase):
     def tearDownClass(cls):
         shutil.rmtree(cls.dir, ignore_errors=True)
 
-    def lookup(self, env, routes=None):
+    def lookup(self, env, routes=None, options=("--rdap",)):
         srv = HttpServer(routes or {"/rir/autnum/64500": rdap(AUTNUM)}, tls=self.context)
         try:
-            out, err, status = harness.run_whois(["--rdap", "-h", srv.origin + "/rir/", "as64500"], env)
+            out, err, status = harness.run_whois([*options, "-h", srv.origin + "/rir/", "as64500"], env)
         finally:
             srv.stop()
         return srv, out, err, status
@@ -558,9 +562,13 @@ class Https(unittest.TestCase):
                          err.decode())
 
     def test_ca_file_adds_trust(self):
-        srv, out, err, status = self.lookup({"WHOIS_RDAP_CA_FILE": f"{self.dir}/ca.pem"})
-        self.assertEqual((0, b""), (status, err))
-        self.assertEqual(b"Name: EXAMPLE-AS\nHandle: AS64496\nStart Autnum: 64496\nEnd Autnum: 64511\n", out)
+        # -h https://... goes over RDAP with or without --rdap.
+        for options in (("--rdap",), ()):
+            with self.subTest(options=options):
+                srv, out, err, status = self.lookup({"WHOIS_RDAP_CA_FILE": f"{self.dir}/ca.pem"}, options=options)
+                self.assertEqual((0, b""), (status, err))
+                self.assertEqual(b"Name: EXAMPLE-AS\nHandle: AS64496\nStart Autnum: 64496\nEnd Autnum: 64511\n",
+                                 out)
 
 
 if __name__ == "__main__":

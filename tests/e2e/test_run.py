@@ -1,7 +1,12 @@
 """The command line, the query bytes, the relay and referrals, against
 scripted servers on loopback."""
 
+import json
+import os
 import re
+import subprocess
+import tempfile
+import unittest
 
 import harness
 from harness import Case, Serve
@@ -22,6 +27,23 @@ ANSWER = Serve(b"line one\r\nline two\n")
 SHOWN = b"line one\nline two\n"
 LOCAL = ["-h", "127.0.0.1", "-p", "{port:a}"]
 
+
+def text(b: bytes) -> str:
+    """Bytes as a JSON string holds them: those that are not UTF-8 as U+FFFD."""
+    return b.decode("utf-8", "replace")
+
+
+def document(servers: list[tuple[str, bytes, bytes]], messages: bytes = b"") -> bytes:
+    """The --json document of a port-43 lookup: each server asked (its name
+    in the row, the query and the answer as received), then the messages."""
+    doc = {"servers": [{"host": "127.0.0.1", "port": f"PORT:{name}", "query": text(query), "answer": text(answer)}
+                       for name, query, answer in servers],
+           "rdap": [], "messages": text(messages)}
+    out = json.dumps(doc, indent=2, ensure_ascii=False).encode() + b"\n"
+    for name, _, _ in servers:
+        out = out.replace(f'"PORT:{name}"'.encode(), f"{{port:{name}}}".encode())
+    return out
+
 CASES = [
     # --- the run -------------------------------------------------------------
     Case("no arguments", [], stderr=USAGE, stdout=b"", status=2),
@@ -30,7 +52,8 @@ CASES = [
     Case("missing argument", ["-h"],
          stderr=usage_after(b"win_funcs: option requires an argument -- h\n"), status=2),
     Case("version stops the scan", ["-r", "--version", "-z"],
-         stderr=b"Version 1.0.0.\n\nReport bugs to whois-bugs@example.org.\n", stdout=b"", status=0),
+         stderr=re.compile(rb"Version 1\.0\.0\.\n\nReport bugs to (?![^\n]*example\.(?:org|com|net))[^\n]+\.\n"),
+         stdout=b"", status=0),
 
     Case("an unknown long option ends the options, consumed and named", LOCAL + ["--rdapp", "-H", "x"],
          servers={"a": ANSWER}, queries={"a": [b"-H x\r\n"]}, stdout=SHOWN,
@@ -134,6 +157,26 @@ CASES = [
                 + b"ReferralServer: whois://127.0.0.1:{port:a}\n",
          stderr=b"Too many referrals: giving up after 10.\n", status=2),
 
+    # --- --json: one document for the lookup ------------------------------------
+    Case("--json: a referral chain as one document", ["--json"] + LOCAL + ["x"],
+         servers={"a": Serve(b"ReferralServer: whois://127.0.0.1:{port:b}/path\r\nend a\r\n"),
+                  "b": Serve(b"from b\n")},
+         queries={"a": [b"x\r\n"], "b": [b"x\r\n"]}, stderr=b"",
+         stdout=document([("a", b"x\r\n", b"ReferralServer: whois://127.0.0.1:{port:b}/path\r\nend a\r\n"),
+                          ("b", b"x\r\n", b"from b\n")],
+                         b"\n\nFound a referral to 127.0.0.1:{port:b}.\n\n")),
+    # Exactly as received: CR LF, a CR inside a line, a NUL, a line longer
+    # than the relay's pieces, no line feed at the end; Latin-1 as U+FFFD.
+    Case("--json: the answer as received, not UTF-8 as U+FFFD", ["--json", "-H"] + LOCAL + ["x"],
+         servers={"a": Serve(b"caf\xe9 \xc3\xa9\r\nCR\rinside\x00nul\n" + b"y" * 2500 + b"\nlast")},
+         stderr=b"",
+         stdout=document([("a", b"x\r\n", b"caf\xe9 \xc3\xa9\r\nCR\rinside\x00nul\n" + b"y" * 2500 + b"\nlast")])),
+    Case("--json: a fatal error after a referral still writes the document", ["--json"] + LOCAL + ["x"],
+         servers={"a": Serve(b"ReferralServer: whois://127.0.0.1:1\n")},
+         stdout=document([("a", b"x\r\n", b"ReferralServer: whois://127.0.0.1:1\n")],
+                         b"\n\nFound a referral to 127.0.0.1:1.\n\n"),
+         stderr=re.compile(rb"connect: .+\n"), status=2),
+
     # --- fatal errors ----------------------------------------------------------
     Case("connection refused", ["-h", "127.0.0.1", "-p", "1", "x"],
          stderr=re.compile(rb"connect: .+\n"), stdout=b"", status=2),
@@ -146,6 +189,23 @@ CASES = [
     Case("an IPv6 literal is connected to, not looked up", ["-h", "::1", "-p", "1", "x"],
          stderr=re.compile(rb"connect: .+\n"), status=2),
 ]
+
+
+class CommandName(unittest.TestCase):
+    """The usage line names the command as it was started: the .deb
+    installs the program as whois-lookup."""
+
+    def test_usage_names_the_command_started(self) -> None:
+        cmd = harness.whois_command()
+        if harness.under_wine():
+            self.skipTest("Wine starts whois.exe by its own name")
+        with tempfile.TemporaryDirectory() as tmp:
+            link = os.path.join(tmp, "whois-lookup")
+            os.symlink(os.path.abspath(cmd[-1]), link)
+            run = subprocess.run(cmd[:-1] + [link, "--help"], capture_output=True, timeout=harness.RUN_SECONDS)
+        self.assertEqual(0, run.returncode)
+        self.assertTrue(run.stderr.startswith(b"Usage: whois-lookup [OPTION]... OBJECT...\n"), run.stderr[:80])
+
 
 if __name__ == "__main__":
     harness.main(CASES)

@@ -274,4 +274,18 @@ FAULTS = [
     Fault("src/port/getopt.cpp", "optarg = place; // argument attached to its letter",
           "optarg = argv[++optind]; // argument attached to its letter",
           "-hHOST with the host attached is read as two words"),
+
+    # --- --json without --rdap ------------------------------------------------------------
+    Fault("src/query/relay.cpp", "if (hide_line(st.hide, piece) != 0 || transcript_on()) return;",
+          "if (hide_line(st.hide, piece) != 0) return;", "--json writes the answer's text before the document"),
+    Fault("src/query/connect.cpp", "    transcript_connected(host, port);\n", "",
+          "--json runs two servers' answers together as one"),
+    Fault("src/query/transcript.cpp", "return doc.dump(2, ' ', false, ordered::error_handler_t::replace)",
+          "return doc.dump(2, ' ', false, ordered::error_handler_t::ignore)",
+          "--json drops the bytes of an answer that are not UTF-8"),
+    Fault("src/front/run.cpp", "if (opts.server && port::is_http_url(*opts.server)) opts.rdap = true;", "",
+          "-h https://... without --rdap ends with \"Host http not found.\""),
+    Fault("src/port/http_curl.cpp", "if (api.version >= protocols_str_since) {", "if (false) {",
+          "RDAP limits its protocols with the option libcurl deprecated",
+          same="libcurl 7.88 takes either form, and no older libcurl is installed to run the other branch"),
 ]
