@@ -13,7 +13,7 @@ cd "$(dirname "$0")/.."
 cmake --preset release >/dev/null
 cmake --build --preset release >/dev/null
 cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DWHOIS_BENCH=ON -DBUILD_TESTING=OFF >/dev/null
-cmake --build build/bench --target classify_bench relay_bench >/dev/null
+cmake --build build/bench --target classify_bench relay_bench terminal_bench >/dev/null
 
 previous=()
 if [[ " $* " != *" --previous "* && -x build/bench/whois-previous ]]; then
@@ -21,6 +21,7 @@ if [[ " $* " != *" --previous "* && -x build/bench/whois-previous ]]; then
 fi
 python3 bench/bench.py --whois build/release/whois \
   --micro-bench build/bench/bench/classify_bench --micro-bench build/bench/bench/relay_bench \
+  --micro-bench build/bench/bench/terminal_bench \
   "${previous[@]}" "$@"
 if [[ " $* " != *" --micro-only "* ]]; then
   cp build/release/whois build/bench/whois-previous

@@ -18,10 +18,10 @@ std::size_t out_len = 0;
 bool err_lost = false;
 
 // A standard stream as show_terminals_through found it: on a terminal,
-// text goes out in the rule's form, and held waits for the next piece.
+// text goes out in the rule's form, and state waits for the next piece.
 struct Shown {
     TerminalRule rule = nullptr; // none: the bytes themselves
-    std::string held;
+    TerminalState state;
 };
 Shown shown_out, shown_err;
 
@@ -29,7 +29,7 @@ Shown shown_out, shown_err;
 int write_shown(int (*write)(const char*, std::size_t), Shown& s, std::string_view text, bool at_end) {
     if (s.rule == nullptr) return text.empty() ? 0 : write(text.data(), text.size());
     std::string shown;
-    s.rule(text, s.held, at_end, shown);
+    s.rule(text, s.state, at_end, shown);
     return shown.empty() ? 0 : write(shown.data(), shown.size());
 }
 
@@ -127,6 +127,7 @@ void out_flush() {
 void show_terminals_through(TerminalRule rule) {
     shown_out.rule = backend::is_terminal(1) ? rule : nullptr;
     shown_err.rule = backend::is_terminal(2) ? rule : nullptr;
+    shown_out.state.convert_charset = shown_err.state.convert_charset = !backend::console_converts_charsets();
 }
 
 void err_write(std::string_view text) {
