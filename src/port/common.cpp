@@ -22,15 +22,16 @@ bool err_lost = false;
 struct Shown {
     TerminalRule rule = nullptr; // none: the bytes themselves
     TerminalState state;
+    std::string shown; // the shown form of one write, kept to reuse its room
 };
 Shown shown_out, shown_err;
 
 // Writes text to one stream in the form it shows; 0 or the error.
 int write_shown(int (*write)(const char*, std::size_t), Shown& s, std::string_view text, bool at_end) {
     if (s.rule == nullptr) return text.empty() ? 0 : write(text.data(), text.size());
-    std::string shown;
-    s.rule(text, s.state, at_end, shown);
-    return shown.empty() ? 0 : write(shown.data(), shown.size());
+    s.shown.clear();
+    s.rule(text, s.state, at_end, s.shown);
+    return s.shown.empty() ? 0 : write(s.shown.data(), s.shown.size());
 }
 
 int write_out_shown(std::string_view text, bool at_end = false) {
