@@ -2,7 +2,7 @@
 """The relay into a terminal: whois, a raw socket copy (nc) and cat of the
 same bytes from a file write a 100 MB answer of CR LF lines into a
 pseudo-terminal, raw (no output processing) and cooked (the line
-discipline's default, LF made CR LF), while this process drains it.
+discipline's default, LF made CR LF), while cat drains it.
 
     pty_bench.py --whois build/release/whois [--runs 7] [--no-record]
 
@@ -22,7 +22,6 @@ import statistics
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 import tty
 
@@ -46,42 +45,31 @@ class Server:
         self.proc.wait()
 
 
-def drain(master: int, got: list[int]) -> None:
-    """Reads the terminal's master side until every writer has gone."""
-    total = 0
-    while True:
-        try:
-            block = os.read(master, 1 << 20)
-        except OSError:  # EIO: the slave side is closed
-            break
-        if not block:
-            break
-        total += len(block)
-    got.append(total)
-
-
 def run_into_pty(argv: list[str], stdin_bytes: bytes | None, raw: bool) -> tuple[float, float, float]:
     """Wall seconds until the output has been drained, and the client's user
     and system CPU seconds."""
     master, slave = os.openpty()
     if raw:
         tty.setraw(slave)
-    got: list[int] = []
-    reader = threading.Thread(target=drain, args=(master, got))
-    reader.start()
-    start = time.perf_counter()
-    p = subprocess.Popen(argv, stdin=subprocess.PIPE if stdin_bytes is not None else subprocess.DEVNULL,
-                         stdout=slave, stderr=subprocess.DEVNULL)
-    os.close(slave)
-    if stdin_bytes is not None and p.stdin is not None:
-        p.stdin.write(stdin_bytes)
-        p.stdin.close()
-    _, status, usage = os.wait4(p.pid, 0)
-    reader.join()
-    wall = time.perf_counter() - start
-    os.close(master)
-    if os.waitstatus_to_exitcode(status) != 0 or got[0] < 1_000_000:
-        raise SystemExit(f"{argv[0]}: status {os.waitstatus_to_exitcode(status)}, {got[0]} bytes")
+    # The terminal's reader: cat, which ends on EIO once every writer has gone.
+    with tempfile.TemporaryFile() as count:
+        reader = subprocess.Popen(["sh", "-c", "cat | wc -c"], stdin=master, stdout=count,
+                                  stderr=subprocess.DEVNULL)
+        os.close(master)
+        start = time.perf_counter()
+        p = subprocess.Popen(argv, stdin=subprocess.PIPE if stdin_bytes is not None else subprocess.DEVNULL,
+                             stdout=slave, stderr=subprocess.DEVNULL)
+        os.close(slave)
+        if stdin_bytes is not None and p.stdin is not None:
+            p.stdin.write(stdin_bytes)
+            p.stdin.close()
+        _, status, usage = os.wait4(p.pid, 0)
+        reader.wait()
+        wall = time.perf_counter() - start
+        count.seek(0)
+        got = int(count.read() or b"0")
+    if os.waitstatus_to_exitcode(status) != 0 or got < 1_000_000:
+        raise SystemExit(f"{argv[0]}: status {os.waitstatus_to_exitcode(status)}, {got} bytes")
     return wall, usage.ru_utime, usage.ru_stime
 
 
@@ -125,7 +113,7 @@ def record(rows: list[tuple[str, ...]], runs: int, stamp: str) -> None:
     text = text.split("\n" + SECTION + "\n")[0].rstrip("\n") + "\n"
     load = os.getloadavg()
     text += (f"\n{SECTION}\n\nMeasured {stamp} with `bench/pty_bench.py`: 100 MB of CR LF lines written "
-             f"into a pseudo-terminal that this process drains, {runs} runs of each client in alternation; "
+             f"into a pseudo-terminal that cat drains, {runs} runs of each client in alternation; "
              "median (lowest–highest run). cat copies the same bytes from a file on tmpfs, nc from the "
              "socket. A ratio is whois's time over the other's, round by round: above 1, whois is slower. "
              f"Load average after: {load[0]:.2f}, {load[1]:.2f}, {load[2]:.2f}; {os.cpu_count()} CPUs.\n\n"
