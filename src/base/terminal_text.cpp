@@ -33,12 +33,13 @@ struct Stream {
     bool at_end;    // nothing follows text
 };
 
-// The UTF-8 form of one Windows-1252 byte from 0x80 (one to three bytes).
+// The UTF-8 form of one Windows-1252 byte from 0x80 (two or three bytes).
 struct Utf8Form {
     std::array<char, 3> bytes{};
     unsigned char size = 0;
 };
 
+// The UTF-8 form of a character of the Basic Multilingual Plane from U+0080.
 constexpr Utf8Form utf8_form(char16_t c) {
     Utf8Form f;
     if (c < 0x800) {
@@ -89,6 +90,7 @@ constexpr std::array<ByteForm, 256> byte_forms(Charset cs) {
     return t;
 }
 
+// Each byte's form, looked up where the scan has marked it.
 constexpr std::array<ByteForm, 256> utf8_forms = byte_forms(Charset::utf8);
 constexpr std::array<ByteForm, 256> cp1252_forms = byte_forms(Charset::cp1252);
 
@@ -124,9 +126,9 @@ private:
     char* end_ = buf_;
 };
 
-// Copies a run of at most 64 bytes: 64 of them when at least that many are
+// Copies a run of at most 64 bytes, 16 or 64 of them when at least 64 are
 // there to read (the bytes past the run are overwritten by what comes next),
-// so that its length costs no branch.
+// so that a short run costs no call and its length no loop.
 char* copy_run(const char* src, std::size_t size, const char* src_end, char* d) {
     if (src_end - src >= 64) {
         std::memcpy(d, src, 16); // most runs between controls are short
@@ -136,14 +138,15 @@ char* copy_run(const char* src, std::size_t size, const char* src_end, char* d) 
     return d + size;
 }
 
+// Writes a control in caret notation ("^[", "^?").
 char* put_caret(unsigned char b, char* d) {
     d[0] = '^';
     d[1] = b == 0x7F ? '?' : static_cast<char>(b + 0x40);
     return d + 2;
 }
 
-// Shows the byte at i, a control or the lead byte of a C1 control; returns
-// where the next run starts, or waits.
+// Shows the byte at i, a control or the lead byte of a C1 control in UTF-8;
+// returns where the next run starts, or waits.
 std::size_t show_marked(const Stream& s, std::size_t i, char*& d) {
     auto b = static_cast<unsigned char>(s.text[i]);
     bool last = i + 1 == s.text.size();
@@ -165,21 +168,11 @@ std::size_t show_marked(const Stream& s, std::size_t i, char*& d) {
     return i + 1;
 }
 
-// The same for a byte of a Windows-1252 line: a control, or a byte from 0x80.
-std::size_t show_marked_cp1252(const Stream& s, std::size_t i, char*& d) {
-    auto b = static_cast<unsigned char>(s.text[i]);
-    if (b < 0x80) return show_marked(s, i, d);
-    const Utf8Form& f = cp1252_utf8[b - 0x80];
-    std::memcpy(d, f.bytes.data(), f.bytes.size());
-    d += f.size;
-    return i + 1;
-}
-
 // Shows the marked byte at i; returns where the next run starts, or waits.
 inline std::size_t show_one(const Stream& s, std::size_t i, Charset cs, char*& d) {
     auto b = static_cast<unsigned char>(s.text[i]);
     const ByteForm& f = (cs == Charset::utf8 ? utf8_forms : cp1252_forms)[b];
-    if (f.size == 0) return cs == Charset::utf8 ? show_marked(s, i, d) : show_marked_cp1252(s, i, d);
+    if (f.size == 0) return show_marked(s, i, d); // CR, LF, and in UTF-8 the lead byte of C1
     std::memcpy(d, f.bytes.data(), f.bytes.size());
     d += f.size;
     return i + 1;
