@@ -54,12 +54,14 @@ constexpr Utf8Form utf8_form(char16_t c) {
 }
 
 // The UTF-8 forms of the Windows-1252 bytes 0x80 to 0xFF.
-constexpr std::array<Utf8Form, 128> cp1252_utf8 = [] {
+constexpr std::array<Utf8Form, 128> cp1252_utf8_forms() {
     std::array<Utf8Form, 128> t{};
     for (std::size_t i = 0; i < t.size(); ++i)
         t[i] = utf8_form(port::cp1252_code_point(static_cast<unsigned char>(0x80 + i)));
     return t;
-}();
+}
+
+constexpr std::array<Utf8Form, 128> cp1252_utf8 = cp1252_utf8_forms();
 
 // What one byte shows as where neither its neighbours nor the kind of text
 // change it: caret notation for a control, itself for text, and in a
@@ -104,6 +106,7 @@ public:
     // time may write beyond its end.
     static constexpr std::size_t block_room = 64 * 3 + 3 + 64;
 
+    // cppcheck-suppress uninitMemberVar ; buf_ is written before it is read
     explicit Writer(std::string& out) : out_(out) {}
     Writer(const Writer&) = delete;
     Writer& operator=(const Writer&) = delete;
@@ -160,8 +163,8 @@ std::size_t show_marked(const Stream& s, std::size_t i, char*& d) {
         d += replacement.size();
         return i + 2;
     }
-    bool line_end = s.line_ends && (b == '\n' || (b == '\r' && !last && s.text[i + 1] == '\n'));
-    if (b == '\t' || line_end)
+    bool ends_line = s.line_ends && (b == '\n' || (b == '\r' && !last && s.text[i + 1] == '\n'));
+    if (b == '\t' || ends_line)
         *d++ = static_cast<char>(b);
     else
         d = put_caret(b, d);
