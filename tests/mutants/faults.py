@@ -176,13 +176,13 @@ FAULTS = [
           "a lone carriage return reaches the terminal and overwrites the line"),
     Fault("src/base/terminal_text.cpp", "(b == c1_lead || (b == '\\r' && s.line_ends))", "b == c1_lead",
           "a CR LF split between two reads shows as ^M"),
-    Fault("src/port/byte_marks.h", "zero), _mm_cmpeq_epi8(v, del));", "zero), zero);",
+    Fault("src/port/byte_marks.h", "zero), _mm_cmpeq_epi8(v, del));", "zero), _mm_cmpeq_epi8(zero, del));",
           "DEL in a long answer reaches the terminal"),
     Fault("src/base/terminal_text.cpp", "cp1252 = s.text[end - 1] != '\\n';", "cp1252 = true;",
           "after an ISO-8859-1 line, the lines of UTF-8 show garbled on a terminal"),
     Fault("src/port/charsets.h", "0x20AC, 0xFFFD, 0x201A,", "0x20AC, 0x0081, 0x201A,",
           "a byte Windows-1252 leaves undefined becomes a C1 control on the terminal"),
-    Fault("src/selection/idn.cpp", "if (!is_utf8(name)) return {{}, std::string(not_utf8)};", "",
+    Fault("src/selection/idn.cpp", "if (!is_utf8(name)) return", "if (!is_utf8(name) && name.empty()) return",
           "a name typed in ISO-8859-1 gets a bare \"string encoding error\""),
 
     # --- options --------------------------------------------------------------------------
