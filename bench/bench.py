@@ -373,7 +373,9 @@ def main():
                      "first bytes are those of many disclaimers; the -H ratios pair the runs with and "
                      "without hiding repetition by repetition. `BM_choose_server` classifies 24 objects of "
                      "every kind (domains, IPv4 and IPv6 addresses and networks, AS numbers, handles), with "
-                     "and without `normalize_domain` first.\n")
+                     "and without `normalize_domain` first. `BM_filter_*` runs the terminal filter alone over "
+                     "100 MB in 64 KB pieces (record lines, record lines with ISO-8859-1 names, random bytes); "
+                     "`converting`: lines that are not UTF-8 converted, as on a Linux terminal.\n")
         print("written: bench/latest.md")
     if missed:
         print("targets missed: " + "; ".join(missed))

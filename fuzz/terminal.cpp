@@ -1,5 +1,6 @@
 // The visible form of any bytes: nothing a terminal obeys is left, line
-// ends survive, and a stream shows the same however it is cut.
+// ends survive, and a stream shows the same however it is cut, with lines
+// that are not UTF-8 converted or not.
 #include <algorithm>
 
 #include "base/terminal_text.h"
@@ -35,17 +36,24 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     whois::append_visible(text, value);
     FUZZ_CHECK(!obeyed(value, false));
 
-    std::string whole, held;
-    whois::append_visible_stream(text, held, true, whole);
-    FUZZ_CHECK(held.empty());
-    FUZZ_CHECK(!obeyed(whole, true));
-    // Only controls change: as many LF as sent, and the other bytes kept in order.
-    FUZZ_CHECK(std::count(whole.begin(), whole.end(), '\n') == std::count(text.begin(), text.end(), '\n'));
+    for (bool convert : {false, true}) {
+        port::TerminalState state;
+        state.convert_charset = convert;
+        std::string whole;
+        whois::append_visible_stream(text, state, true, whole);
+        FUZZ_CHECK(state.held.empty());
+        FUZZ_CHECK(!obeyed(whole, true));
+        // Only controls and charsets change: as many LF as sent.
+        FUZZ_CHECK(std::count(whole.begin(), whole.end(), '\n') ==
+                   std::count(text.begin(), text.end(), '\n'));
 
-    std::string pieces;
-    whois::append_visible_stream(text.substr(0, cut), held, false, pieces);
-    FUZZ_CHECK(held.size() <= 1);
-    whois::append_visible_stream(text.substr(cut), held, true, pieces);
-    FUZZ_CHECK(pieces == whole);
+        port::TerminalState cut_state;
+        cut_state.convert_charset = convert;
+        std::string pieces;
+        whois::append_visible_stream(text.substr(0, cut), cut_state, false, pieces);
+        FUZZ_CHECK(cut_state.held.size() <= (convert ? 16384 : 1));
+        whois::append_visible_stream(text.substr(cut), cut_state, true, pieces);
+        FUZZ_CHECK(pieces == whole);
+    }
     return 0;
 }

@@ -1,10 +1,13 @@
 // How text that may come from a server is shown on a terminal: control
 // bytes in a visible form that cannot move the cursor, change the title,
-// write the clipboard or start any other terminal command.
+// write the clipboard or start any other terminal command; and, where the
+// terminal takes UTF-8 alone, a line in another charset made readable.
 #pragma once
 
 #include <string>
 #include <string_view>
+
+#include "port/port.h"
 
 namespace whois {
 
@@ -15,10 +18,14 @@ namespace whois {
 void append_visible(std::string_view text, std::string& out);
 
 // The same for a stream that arrives piece by piece and keeps its line
-// ends: LF and a CR directly before LF pass; a bare CR is "^M". held keeps
-// the end of a piece that the next one decides (a CR, or the first byte of
-// a C1 control) and is put before the next piece; at_end decides it as it
-// stands. Fits port::TerminalRule.
-void append_visible_stream(std::string_view text, std::string& held, bool at_end, std::string& out);
+// ends: LF and a CR directly before LF pass; a bare CR is "^M". With
+// state.convert_charset, a line that is not valid UTF-8 is read as
+// Windows-1252 and written in UTF-8 (controls still in caret notation; the
+// five bytes that code page leaves undefined as U+FFFD); a line is held
+// until its end or 16 KiB, then what is held is decided. state.held keeps
+// what the next piece decides and is put before it; at_end decides it as it
+// stands. Output does not depend on where the stream is cut. Fits
+// port::TerminalRule.
+void append_visible_stream(std::string_view text, port::TerminalState& state, bool at_end, std::string& out);
 
 } // namespace whois

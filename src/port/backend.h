@@ -18,6 +18,11 @@ int write_err(const char* p, std::size_t n);
 // Whether standard output (fd 1) or error (fd 2) is a terminal or console.
 bool is_terminal(int fd);
 
+// Whether a console shows bytes that are not UTF-8 in a charset of their
+// own (Windows: as Windows-1252); a terminal that does not is given them
+// converted.
+bool console_converts_charsets();
+
 // The wording of a write error.
 std::string error_text(int error);
 

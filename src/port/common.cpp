@@ -20,19 +20,20 @@ Transcriber the_transcriber;
 bool err_lost = false;
 
 // A standard stream as show_terminals_through found it: on a terminal,
-// text goes out in the rule's form, and held waits for the next piece.
+// text goes out in the rule's form, and state waits for the next piece.
 struct Shown {
     TerminalRule rule = nullptr; // none: the bytes themselves
-    std::string held;
+    TerminalState state;
+    std::string shown; // the shown form of one write, kept to reuse its room
 };
 Shown shown_out, shown_err;
 
 // Writes text to one stream in the form it shows; 0 or the error.
 int write_shown(int (*write)(const char*, std::size_t), Shown& s, std::string_view text, bool at_end) {
     if (s.rule == nullptr) return text.empty() ? 0 : write(text.data(), text.size());
-    std::string shown;
-    s.rule(text, s.held, at_end, shown);
-    return shown.empty() ? 0 : write(shown.data(), shown.size());
+    s.shown.clear();
+    s.rule(text, s.state, at_end, s.shown);
+    return s.shown.empty() ? 0 : write(s.shown.data(), s.shown.size());
 }
 
 int write_out_shown(std::string_view text, bool at_end = false) {
@@ -140,6 +141,7 @@ void out_flush() {
 void show_terminals_through(TerminalRule rule) {
     shown_out.rule = backend::is_terminal(1) ? rule : nullptr;
     shown_err.rule = backend::is_terminal(2) ? rule : nullptr;
+    shown_out.state.convert_charset = shown_err.state.convert_charset = !backend::console_converts_charsets();
 }
 
 void err_write(std::string_view text) {

@@ -75,10 +75,19 @@ void out_line(std::string_view text); // the text and a line feed
 void out_flush();
 void err_write(std::string_view text);
 
+// What a terminal's rule keeps from one piece of a stream to the next.
+struct TerminalState {
+    // Set here: the terminal takes UTF-8 alone, so a line in another
+    // charset is converted (a Windows console converts such bytes itself).
+    bool convert_charset = false;
+    std::string held;         // an end of text the next piece decides; put before it
+    bool line_cp1252 = false; // the rest of the current line is Windows-1252
+};
+
 // What a terminal is given instead of text: the rule appends to out the
-// shown form of text. held keeps an end of text that the next piece decides
-// and is put before it; at_end decides it as it stands.
-using TerminalRule = void (*)(std::string_view text, std::string& held, bool at_end, std::string& out);
+// shown form of text, keeping in state what the next piece decides; at_end
+// decides it as it stands.
+using TerminalRule = void (*)(std::string_view text, TerminalState& state, bool at_end, std::string& out);
 
 // From now on, whatever goes to standard output or error while that stream
 // is a terminal or a console is written in the rule's form; a file or a

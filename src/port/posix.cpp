@@ -87,6 +87,8 @@ void guard_std_streams() {
 
 bool backend::is_terminal(int fd) { return ::isatty(fd) == 1; }
 
+bool backend::console_converts_charsets() { return false; } // a terminal takes UTF-8
+
 int backend::write_out(const char* p, std::size_t n) { return write_all(1, p, n); }
 int backend::write_err(const char* p, std::size_t n) { return write_all(2, p, n); }
 

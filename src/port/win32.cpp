@@ -134,6 +134,8 @@ void guard_std_streams() {
 
 bool backend::is_terminal(int fd) { return std_stream(fd).console; }
 
+bool backend::console_converts_charsets() { return true; } // win32::console_text does
+
 int backend::write_out(const char* p, std::size_t n) { return write_stream(1, p, n); }
 int backend::write_err(const char* p, std::size_t n) { return write_stream(2, p, n); }
 

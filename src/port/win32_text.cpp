@@ -2,50 +2,14 @@
 
 #include "win32_text.h"
 
+#include "charsets.h"
 #include "port.h"
-
-#include <array>
 
 #include <windows.h>
 
 #include <shellapi.h> // needs windows.h first
 
 namespace port::win32 {
-
-namespace {
-
-// Length of the UTF-8 sequence that text starts with: its length when it is
-// complete and valid, 0 when the first byte is not the start of one, and -1
-// when text ends inside a sequence that is valid so far.
-int utf8_sequence(std::string_view text) {
-    auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    unsigned char c = byte(0);
-    if (c < 0x80) return 1;
-    std::size_t tail;
-    unsigned char lo = 0x80, hi = 0xBF; // allowed range of the second byte
-    if (c >= 0xC2 && c <= 0xDF) {
-        tail = 1;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        tail = 2;
-        if (c == 0xE0) lo = 0xA0; // overlong
-        if (c == 0xED) hi = 0x9F; // surrogates
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        tail = 3;
-        if (c == 0xF0) lo = 0x90; // overlong
-        if (c == 0xF4) hi = 0x8F; // beyond U+10FFFF
-    } else {
-        return 0;
-    }
-    for (std::size_t i = 1; i <= tail; ++i) {
-        if (i == text.size()) return -1;
-        if (byte(i) < lo || byte(i) > hi) return 0;
-        lo = 0x80;
-        hi = 0xBF;
-    }
-    return static_cast<int>(tail + 1);
-}
-
-} // namespace
 
 std::string utf8_from_wide(std::wstring_view text) {
     if (text.empty()) return {};
@@ -92,16 +56,7 @@ bool asks_for_help(const std::vector<std::string>& words) {
     return false;
 }
 
-wchar_t cp1252_char(unsigned char byte) {
-    // 0x80-0x9F differ from ISO-8859-1; the rest are the same code points.
-    constexpr std::array<wchar_t, 32> high = {
-        0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-        0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178,
-    };
-    if (byte >= 0x80 && byte < 0xA0) return high[byte - 0x80];
-    return static_cast<wchar_t>(byte);
-}
+wchar_t cp1252_char(unsigned char byte) { return static_cast<wchar_t>(cp1252_code_point(byte)); }
 
 std::wstring console_text(std::string& carry, std::string_view text, bool at_end) {
     std::string all = carry + std::string(text);

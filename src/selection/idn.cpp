@@ -7,6 +7,7 @@
 #include <optional>
 #include <utility>
 
+#include "port/charsets.h"
 #include "port/library.h"
 
 namespace whois {
@@ -18,6 +19,20 @@ bool is_ascii(std::string_view s) {
         if (static_cast<unsigned char>(c) >= 0x80) return false;
     return true;
 }
+
+// libidn2 says only "string encoding error" of a name that is not UTF-8
+// (one typed in ISO-8859-1, say): this says what is wrong and what to do.
+bool is_utf8(std::string_view s) {
+    for (std::size_t i = 0; i < s.size();) {
+        int n = port::utf8_sequence(s.substr(i));
+        if (n <= 0) return false;
+        i += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+constexpr std::string_view not_utf8 = "it is not valid UTF-8, which --idn and RDAP need (without --idn, "
+                                      "a lookup over port 43 sends the bytes as typed)";
 
 // The libidn2 functions the conversion calls.
 struct Idn2 {
@@ -71,6 +86,7 @@ std::string convert(const Idn2& api, To form, const std::string& name, int flags
 // once the mapping has made every kind of full stop a plain one, before the
 // checks, which would take a second one for an empty label.
 IdnResult checked_ascii(std::string_view name, bool trim_dots) {
+    if (!is_utf8(name)) return {{}, std::string(not_utf8)};
     std::string error;
     const Idn2* api = load_idn2(error);
     if (api == nullptr) return {{}, error};

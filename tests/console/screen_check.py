@@ -65,7 +65,8 @@ SCRIPTS = ("domain:   b\u00fccher-stra\u00dfe.example\r\n"
            "arabic:   \u0645\u062b\u0627\u0644 hebrew: \u05d3\u05d5\u05d2\u05de\u05d4\r\n"
            "symbols:  \u20ac \u2013 \u2122 \u00a9\n")
 LONG = "remarks: " + "".join(str(i % 10) for i in range(300))
-LEGACY = b"owner:    caf\xe9 M\xfcller \x93quoted\x94 \x80 5\r\nutf-8:    b\xc3\xbccher\r\n"
+# ISO-8859-1 (with Windows-1252's quotes and euro sign), then a line of UTF-8.
+LEGACY = b"owner:    Tecnol\xf3gico caf\xe9 M\xfcller \x93quoted\x94 \x80 5\r\nutf-8:    b\xc3\xbccher\r\n"
 # A server that tries to rewrite the screen: cursor up and erase the line,
 # backspaces, a window title and the clipboard (OSC 52), C1 controls in UTF-8.
 HOSTILE = (b"Registrar: Real Registrar Inc.\r\n"
@@ -92,8 +93,8 @@ def cases(usage: list[str]) -> list[Case]:
              ["first answer line", "% referto: whois -h 127.0.0.1 -p {dead} x", "", "",
               "Found a referral to 127.0.0.1:{dead}.", "", re.compile(r"connect: \S.*")], status=2),
         Case("legacy_bytes_as_windows_1252", ["-h", "127.0.0.1", "-p", "{port}", "x"], LEGACY,
-             ["owner:    caf\u00e9 M\u00fcller \u201cquoted\u201d \u20ac 5", "utf-8:    b\u00fccher"],
-             linux=False),
+             ["owner:    Tecnol\u00f3gico caf\u00e9 M\u00fcller \u201cquoted\u201d \u20ac 5",
+              "utf-8:    b\u00fccher"]),
         Case("legacy_bytes_redirected_unchanged", ["-h", "127.0.0.1", "-p", "{port}", "x"], LEGACY, [],
              redirect=True),
         Case("hostile_bytes_shown_not_obeyed", ["-h", "127.0.0.1", "-p", "{port}", "x"], HOSTILE,

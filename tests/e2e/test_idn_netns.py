@@ -31,6 +31,14 @@ CASES = [
          netns=True, queries={HOST: []}, stdout=b"", status=2,
          stderr="Cannot convert b\u00fccher-.example to an ASCII domain name: "
                 "string start/ends with forbidden hyphen.\n".encode()),
+    # Typed in ISO-8859-1: the message says what is wrong and what to do. A
+    # Windows command line reaches the program as UTF-16, always valid.
+    *([] if harness.under_wine() else [
+        Case("a name that is not UTF-8", ["--idn", "-h", HOST, "b\udcfccher.example"], servers={HOST: OK},
+             netns=True, queries={HOST: []}, stdout=b"", status=2,
+             stderr=b"Cannot convert b\xfccher.example to an ASCII domain name: it is not valid UTF-8, which --idn "
+                    b"and RDAP need (without --idn, a lookup over port 43 sends the bytes as typed).\n"),
+    ]),
 ]
 
 if __name__ == "__main__":

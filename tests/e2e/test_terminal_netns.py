@@ -36,6 +36,12 @@ PAUSING_THIN = [b"   Domain Name: EXAMPLE.COM\r\n" + b"x" * 1998 + b"\r", b"\n" 
 PAUSING_THIN_SHOWN = (b"   Domain Name: EXAMPLE.COM\r\n" + b"x" * 1998 + b"\r\n" + b"y" * 1998
                       + b"\xef\xbf\xbd\r\n")
 
+# ISO-8859-1 as some registries send it, then a line of UTF-8: on a terminal
+# the first is read as Windows-1252 and shown in UTF-8, the second as sent.
+LATIN1 = b"owner:    Tecnol\xf3gico \x93q\x94 \x81\x1b[2J\r\nutf-8:    b\xc3\xbccher \xc2\x9b\r\n"
+LATIN1_SHOWN = (b"owner:    Tecnol\xc3\xb3gico \xe2\x80\x9cq\xe2\x80\x9d \xef\xbf\xbd^[[2J\n"
+                b"utf-8:    b\xc3\xbccher \xef\xbf\xbd\n")
+
 CASES = [
     Case("a hostile answer through a pipe: the bytes as sent", ["-h", "whois.test", "x"], netns=True,
          servers={"whois.test": Serve(HOSTILE)}, stdout=HOSTILE_RELAYED, stderr=b""),
@@ -43,6 +49,10 @@ CASES = [
          servers={COM: Serve(THIN)}, stdout=THIN, stderr=b""),
     Case("port 43: controls shown, line ends kept", ["-h", "whois.test", "x"], terminals=(OUT, ERR), netns=True,
          servers={"whois.test": Serve(HOSTILE)}, stdout=HOSTILE_SHOWN, stderr=b""),
+    Case("ISO-8859-1 through a pipe: the bytes as sent", ["-h", "whois.test", "x"], netns=True,
+         servers={"whois.test": Serve(LATIN1)}, stdout=LATIN1.replace(b"\r\n", b"\n"), stderr=b""),
+    Case("ISO-8859-1 on a terminal: a line not UTF-8 shown as Windows-1252", ["-h", "whois.test", "x"],
+         terminals=(OUT,), netns=True, servers={"whois.test": Serve(LATIN1)}, stdout=LATIN1_SHOWN, stderr=b""),
     Case("only standard error a terminal: the answer as sent", ["-h", "whois.test", "x"], terminals=(ERR,),
          netns=True, servers={"whois.test": Serve(HOSTILE)}, stdout=HOSTILE_RELAYED, stderr=b""),
     Case("a thin answer keeps CR LF and shows a bare CR", ["example.com"], terminals=(OUT,), netns=True,

@@ -81,7 +81,9 @@ TEST(Idn, DomainNamesTakeTheirAsciiForm) {
         {"xn--4db.0a.d\u00e9", "", "label \"0a\" begins with a digit in a name with a right-to-left label"},
         {"\u0301a.de", "", "string contains a forbidden leading combining character"},
         {"a\u05d0.com", "", "string has forbidden bi-directional properties"},
-        {"\xff\xfe.d\u00e9", "", "string encoding error"},
+        {"\xff\xfe.d\u00e9", "",
+         "it is not valid UTF-8, which --idn and RDAP need (without --idn, a lookup over "
+         "port 43 sends the bytes as typed)"},
         {too_long_label, "", "domain label longer than 63 characters"},
         {too_long_ulabel, "", "punycode encoded data will be too large"},
         {too_long_name, "", "domain name longer than 255 characters"},
