@@ -24,8 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     whois::AnswerRead read = whois::read_answer(body, doc, std::size_t{64} << 10);
     FUZZ_CHECK(read == whois::AnswerRead::ok || doc.root().kind() == whois::JsonKind::absent);
     // What the reader takes for JSON is what nlohmann's parser takes: one
-    // value, UTF-8 strings, numbers a double holds, nothing after it.
-    if (read != whois::AnswerRead::too_big)
+    // value, UTF-8 strings, numbers a double holds, nothing after it. (That
+    // parser stops at a NUL byte as at the end; this reader refuses the rest.)
+    if (read != whois::AnswerRead::too_big && body.find('\0') == std::string_view::npos)
         FUZZ_CHECK((read == whois::AnswerRead::ok) == nlohmann::json::accept(body));
     const whois::JsonValue answer = doc.root();
     if (read == whois::AnswerRead::ok) {

@@ -11,6 +11,7 @@
 #include "port/url.h"
 #include "rdap_bootstrap.h"
 #include "rdap_json.h"
+#include "rdap_lines.h"
 #include "rdap_render.h"
 #include "referral_chain.h"
 #include "base/text.h"
@@ -165,6 +166,7 @@ std::string server_words(JsonValue answer, int status) {
         code = c.kind() == JsonKind::number ? c.text() : link_text(answer, "errorCode");
         if (code == std::to_string(status)) code.clear();
     }
+    words = indented_lines(words);
     while (!words.empty() && (words.back() == '.' || words.back() == ' ')) words.pop_back();
     if (!code.empty()) words += words.empty() ? "error code " + code : " (error code " + code + ")";
     return words.empty() ? words : ". The server says: " + words;

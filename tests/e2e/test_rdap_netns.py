@@ -236,6 +236,11 @@ CASES = [
          "/reg/domain/example.test": rdap({"errorCode": 4711, "description": ["Quota used up."]}, status=500)},
         stderr=b"{http}/reg/domain/example.test: HTTP 500 Internal Server Error. The server says: Quota used up "
                b"(error code 4711).\n", status=2),
+    row("a server's words of several lines: indented under the first", ["--rdap", "example.test"],
+        {"/boot/dns.json": DNS, "/reg/domain/example.test": rdap(
+            {"title": "Denied\r\nexample.test: HTTP 200 OK", "description": ["one\n\ntwo"]}, status=400)},
+        stderr=b"{http}/reg/domain/example.test: HTTP 400 Bad Request. The server says: Denied\n"
+               b"  example.test: HTTP 200 OK: one\n  two.\n", status=2),
     row("404 with a title: no match, and the server's words", ["--rdap", "nothing.test"],
         {"/boot/dns.json": DNS,
          "/reg/domain/nothing.test": rdap({"errorCode": 404, "title": "domain not found"}, status=404)},

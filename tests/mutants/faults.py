@@ -220,6 +220,8 @@ FAULTS = [
           "a server that sends a byte now and then holds the run for ever"),
     Fault("src/port/url.cpp", "out.erase(last == std::string::npos ? 0 : last);", "static_cast<void>(last);",
           "a redirect to ../x keeps the folder it climbs out of"),
+    Fault("src/query/rdap_lines.cpp", "            out += indent;\n", "",
+          "a server's second line of words on standard error passes for the program's own"),
     Fault("src/query/rdap.cpp", "if (code == std::to_string(status)) code.clear();",
           "if (code == std::to_string(status) && code.empty()) code.clear();",
           "an error code equal to the HTTP status is repeated"),
