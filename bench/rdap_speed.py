@@ -23,6 +23,7 @@ import re
 import statistics
 import subprocess
 import sys
+import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -32,6 +33,7 @@ from http_server import RDAP_TYPE, HttpServer, Reply  # noqa: E402
 
 SIZES = {"4 KiB": 4 << 10, "64 KiB": 64 << 10, "1 MiB": 1 << 20, "4 MiB": (4 << 20) - 4096}
 HEADING = "## RDAP answers against curl"
+TIME = "/usr/bin/time"  # GNU time, for the peak resident set size
 
 
 class PlainServer(HttpServer):
@@ -82,14 +84,16 @@ def answer(size: int) -> bytes:
 
 
 def run(argv: list[str]) -> tuple[float, float, int, bytes]:
-    """Wall seconds, peak resident KiB, status and standard output of one run."""
-    start = time.perf_counter()
-    proc = subprocess.Popen(argv, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
-    out = proc.stdout.read() if proc.stdout else b""
-    _, status, usage = os.wait4(proc.pid, 0)
-    wall = time.perf_counter() - start
-    proc.returncode = os.waitstatus_to_exitcode(status)
-    return wall, usage.ru_maxrss, proc.returncode, out
+    """Wall seconds, peak resident KiB, status and standard output of one
+    run. GNU time measures the client alone (a child's own figure would
+    count the copy of this interpreter it was forked from)."""
+    with tempfile.NamedTemporaryFile() as peak:
+        start = time.perf_counter()
+        proc = subprocess.run([TIME, "-f", "%M", "-o", peak.name] + argv, capture_output=True,
+                              stdin=subprocess.DEVNULL, timeout=60)
+        wall = time.perf_counter() - start
+        kib = float(peak.read().split()[-1])
+    return wall, kib, proc.returncode, proc.stdout
 
 
 def spread(values: list[float], fmt: str = "{:.2f}") -> str:

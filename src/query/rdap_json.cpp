@@ -189,8 +189,8 @@ AnswerRead JsonReader::run() {
     // Room for every bracket that may open an array or object, within the
     // budget, so that the index never moves: a vector that grows would
     // hold its old and new copies at once. Room not used is never touched.
-    auto opening = static_cast<std::size_t>(std::count(s_.begin(), s_.end(), '[') +
-                                            std::count(s_.begin(), s_.end(), '{'));
+    std::size_t opening = 0;
+    for (char c : s_) opening += static_cast<std::size_t>((c | 0x20) == '{'); // '[' | 0x20 is '{' too
     doc_.index_.reserve(std::min(opening, left_ / sizeof(JsonDocument::Entry)));
     bool good = value();
     while (good && top_ != 0) good = want_value_ ? value() : after_value();
@@ -382,6 +382,7 @@ void JsonDocument::clear() {
     own_.clear();
     index_.clear();
     read_ = false;
+    for (Members& m : recent_) m = Members();
 }
 
 std::uint32_t JsonDocument::skip_blanks(std::uint32_t at) const {
@@ -465,14 +466,39 @@ JsonValue::Iterator JsonValue::end() const {
     return {doc_, doc_->index_[index_].end - 1, 0, false};
 }
 
-JsonValue JsonValue::member(std::string_view key) const {
-    JsonValue found;
-    if (!is_object()) return found;
-    for (auto it = begin(), last = end(); it != last; ++it) {
-        std::string_view raw = doc_->raw_string_at(it.at_);
-        bool same = raw.find('\\') == std::string_view::npos ? raw == key : it.key() == key;
-        if (same) found = *it;
+const std::vector<JsonDocument::Member>* JsonDocument::members_of(JsonValue object) const {
+    Members* slot = &recent_[0];
+    for (Members& m : recent_) {
+        if (m.object == object.at_ + 1) {
+            m.used = ++asked_;
+            return &m.list;
+        }
+        if (m.used < slot->used) slot = &m;
     }
+    slot->object = 0;
+    slot->list.clear();
+    for (auto it = object.begin(), last = object.end(); it != last; ++it) {
+        if (slot->list.size() == kept_members) return nullptr;
+        slot->list.push_back({raw_string_at(it.at_), *it});
+    }
+    slot->object = object.at_ + 1;
+    slot->used = ++asked_;
+    return &slot->list;
+}
+
+JsonValue JsonValue::member(std::string_view key) const {
+    if (!is_object()) return {};
+    auto same = [key](std::string_view raw) {
+        return raw.find('\\') == std::string_view::npos ? raw == key : unescaped(raw) == key;
+    };
+    if (const auto* members = doc_->members_of(*this)) {
+        for (auto m = members->rbegin(); m != members->rend(); ++m) // the last of a repeated key
+            if (same(m->key)) return m->value;
+        return {};
+    }
+    JsonValue found;
+    for (auto it = begin(), last = end(); it != last; ++it)
+        if (same(doc_->raw_string_at(it.at_))) found = *it;
     return found;
 }
 

@@ -38,6 +38,7 @@ public:
 
     private:
         friend class JsonValue;
+        friend class JsonDocument;
         Iterator(const JsonDocument* doc, std::uint32_t at, std::uint32_t next, bool object)
             : doc_(doc), at_(at), next_(next), object_(object) {}
         const JsonDocument* doc_;
@@ -123,10 +124,28 @@ private:
     // The string at `at` without its quotes, escapes as written.
     std::string_view raw_string_at(std::uint32_t at) const;
 
+    // An object's members as met, its keys as written: a renderer asks one
+    // object for a dozen members in turn, which would each mean a walk over
+    // all of them. A few recent objects are kept, small ones only.
+    struct Member {
+        std::string_view key;
+        JsonValue value;
+    };
+    struct Members {
+        std::uint32_t object = 0; // one more than the offset of its brace; 0 for none
+        std::uint64_t used = 0;   // when last asked, for the choice of a slot to reuse
+        std::vector<Member> list;
+    };
+    static constexpr std::size_t kept_members = 64;
+    // The members of the object, or nothing when it has more than kept_members.
+    const std::vector<Member>* members_of(JsonValue object) const;
+
     std::string_view text_;
     std::string own_; // the repaired text, when the given one was not UTF-8
     std::vector<Entry> index_;
     bool read_ = false;
+    mutable Members recent_[4];
+    mutable std::uint64_t asked_ = 0;
 };
 
 inline JsonKind JsonValue::kind() const {

@@ -295,6 +295,7 @@ void add_entities(RdapLines& out, JsonValue holder, int depth, RenderCaps caps) 
         }
         JsonValue e = *here.at;
         ++here.at;
+        if (!e.is_object()) continue; // shows nothing, however many there are
         int level = depth + static_cast<int>(levels.size()) - 1;
         out.set_depth(level);
         add_entity(out, e, "Entity ", caps);
