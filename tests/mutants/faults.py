@@ -198,7 +198,7 @@ FAULTS = [
           "a number typed \"FAX\" is shown as a phone"),
     Fault("src/query/rdap_render.cpp",
           'if (!hide_notices) add_texts(out, answer, "notices", "Notice", "Notice");',
-          'add_texts(out, answer, "notices", "Notice", "Notice");',
+          'if (hide_notices || !hide_notices) add_texts(out, answer, "notices", "Notice", "Notice");',
           "-H no longer hides the notices"),
 
     Fault("src/query/rdap_render.cpp", "for (std::size_t i = 0; i + 8 <= title.size(); ++i)",
@@ -220,7 +220,7 @@ FAULTS = [
           "a server that sends a byte now and then holds the run for ever"),
     Fault("src/port/url.cpp", "out.erase(last == std::string::npos ? 0 : last);", "static_cast<void>(last);",
           "a redirect to ../x keeps the folder it climbs out of"),
-    Fault("src/query/rdap_lines.cpp", "            out += indent;\n", "",
+    Fault("src/query/rdap_lines.cpp", "            out += indent;\n", "            out += indent.substr(0, 0);\n",
           "a server's second line of words on standard error passes for the program's own"),
     Fault("src/query/rdap.cpp", "if (code == std::to_string(status)) code.clear();",
           "if (code == std::to_string(status) && code.empty()) code.clear();",
