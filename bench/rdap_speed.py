@@ -10,7 +10,8 @@ with vCards, roles, events, links and remarks, an abuse contact nested in
 each, from 4 KiB to just under the 4 MiB limit. For each size: the wall
 time of each client (median, lowest and highest run), the ratio of
 whois's time to curl's, pair by pair, and each client's peak resident
-size. --record writes the table into bench/latest.md under its own
+size, and how much more whois's peak is than curl's, as a multiple of the
+answer. --record writes the table into bench/latest.md under its own
 heading. Not one of the checks: the times depend on the machine's load.
 """
 from __future__ import annotations
@@ -116,7 +117,8 @@ def measure(program: str, body: bytes, runs: int) -> dict[str, list[float]]:
             for name in order:
                 wall, kib, status, out = run(clients[name])
                 if status != 0 or not out:
-                    raise SystemExit(f"{name} failed on a {len(body)}-byte answer: status {status}")
+                    print(f"{name} failed on a {len(body)}-byte answer: status {status}", file=sys.stderr)
+                    return {}
                 got[name].append(wall * 1000)
                 got[name + "_kib"].append(kib / 1024)
             got["ratio"].append(got["whois"][-1] / got["curl"][-1])
@@ -130,10 +132,14 @@ def measure(program: str, body: bytes, runs: int) -> dict[str, list[float]]:
 
 
 def table(results: dict[str, tuple[int, dict[str, list[float]]]]) -> list[str]:
-    rows = ["| answer | whois ms | curl ms | whois / curl | whois peak MiB | curl peak MiB | whois peak / answer |",
-            "|---|---|---|---|---|---|---|"]
+    rows = ["| answer | whois ms | curl ms | whois / curl | whois peak MiB | curl peak MiB "
+            "| (whois − curl peak) / answer |", "|---|---|---|---|---|---|---|"]
     for name, (size, got) in results.items():
-        per_answer = statistics.median(got["whois_kib"]) * 1024 * 1024 / size
+        if not got:
+            rows.append(f"| {name} ({size} bytes) | refused | | | | | |")
+            continue
+        beyond = statistics.median(got["whois_kib"]) - statistics.median(got["curl_kib"])
+        per_answer = beyond * 1024 * 1024 / size
         rows.append(f"| {name} ({size} bytes) | {spread(got['whois'])} | {spread(got['curl'])} | "
                     f"{spread(got['ratio'])} | {spread(got['whois_kib'], '{:.1f}')} | "
                     f"{spread(got['curl_kib'], '{:.1f}')} | {per_answer:.1f} |")

@@ -431,13 +431,13 @@ std::string JsonValue::text() const {
     std::uint32_t next = 0;
     std::string_view token = doc_->text_.substr(at_, doc_->step_over(*this, next) - at_);
     if (token.find_first_of(".eE") != std::string_view::npos) return {};
-    const char* end = token.data() + token.size();
+    const char* stop = token.data() + token.size();
     if (token[0] == '-') {
         std::int64_t v = 0;
-        return std::from_chars(token.data(), end, v).ec == std::errc() ? std::to_string(v) : std::string();
+        return std::from_chars(token.data(), stop, v).ec == std::errc() ? std::to_string(v) : std::string();
     }
     std::uint64_t v = 0;
-    return std::from_chars(token.data(), end, v).ec == std::errc() ? std::string(token) : std::string();
+    return std::from_chars(token.data(), stop, v).ec == std::errc() ? std::string(token) : std::string();
 }
 
 JsonValue JsonValue::Iterator::operator*() const {
