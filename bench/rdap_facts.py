@@ -11,17 +11,18 @@ wrong when it shows up under a label that says something else (a fax as a
 phone). Error answers (`*--error-*`) are left out: they are not rendered.
 --list prints each fact that is not shown.
 """
-import http.server
+from __future__ import annotations
+
 import json
 import os
 import re
 import subprocess
 import sys
-import threading
 from collections import defaultdict
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
 import harness  # noqa: E402  (namespace entry, shared with the e2e suites)
+from http_server import RDAP_TYPE, HttpServer, Reply  # noqa: E402
 
 ENTITY = r"(entity |abuse )?"
 
@@ -191,37 +192,22 @@ def measure(recs, items):
     return shown, missing, wrong
 
 
-class Answer(http.server.BaseHTTPRequestHandler):
-    body = b"{}"
-
-    def do_GET(self):
-        self.send_response(200)
-        self.send_header("Content-Type", "application/rdap+json")
-        self.send_header("Content-Length", str(len(Answer.body)))
-        self.end_headers()
-        self.wfile.write(Answer.body)
-
-    def log_message(self, *args):
-        pass
-
-
 def main():
     harness.enter_namespace()
     harness.setup_namespace()
     program, folder = sys.argv[1], sys.argv[2]
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Answer)
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    url = f"http://127.0.0.1:{server.server_address[1]}/"
     totals = defaultdict(lambda: [0, 0, 0])
     for name in sorted(os.listdir(folder)):
         path = os.path.join(folder, name)
         if name.endswith((".md", ".txt")) or "--error-" in name:
             continue
         with open(path, "rb") as fh:
-            Answer.body = fh.read()
-        items = answer_facts(json.loads(Answer.body))
-        run = subprocess.run([program, "--rdap", "-h", url, "192.0.2.1"], capture_output=True, timeout=20,
-                             env=dict(os.environ, XDG_CACHE_HOME="/nonexistent"))
+            body = fh.read()
+        items = answer_facts(json.loads(body))
+        srv = HttpServer({"/ip/192.0.2.1": Reply(body, headers={"Content-Type": RDAP_TYPE})})
+        run = subprocess.run([program, "--rdap", "-h", srv.origin + "/", "192.0.2.1"], capture_output=True,
+                             timeout=20, env=dict(os.environ, XDG_CACHE_HOME="/nonexistent"))
+        srv.stop()
         shown, missing, wrong = measure(records(run.stdout.decode("utf-8", "replace")), items)
         family = name.split("--")[1].split("-")[0]
         for t in (totals[family], totals["all"]):
@@ -234,7 +220,6 @@ def main():
                 print(f"    not shown: [{label}] {value[:70]}")
     for family, (present, shown, wrong) in sorted(totals.items()):
         print(f"{family}: {shown}/{present} facts shown ({100 * shown / max(present, 1):.0f} %), {wrong} wrong")
-    server.shutdown()
 
 
 if __name__ == "__main__":

@@ -20,9 +20,15 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     if (base && !base->empty()) FUZZ_CHECK(base->back() == '/');
 
     // A small budget, so that the reader's refusal is reached too.
-    nlohmann::json answer;
-    whois::AnswerRead read = whois::read_answer(body, answer, std::size_t{64} << 10);
-    FUZZ_CHECK(read == whois::AnswerRead::ok || answer.is_null());
+    whois::JsonDocument doc;
+    whois::AnswerRead read = whois::read_answer(body, doc, std::size_t{64} << 10);
+    FUZZ_CHECK(read == whois::AnswerRead::ok || doc.root().kind() == whois::JsonKind::absent);
+    // What the reader takes for JSON is what nlohmann's parser takes: one
+    // value, UTF-8 strings, numbers a double holds, nothing after it. (That
+    // parser stops at a NUL byte as at the end; this reader refuses the rest.)
+    if (read != whois::AnswerRead::too_big && body.find('\0') == std::string_view::npos)
+        FUZZ_CHECK((read == whois::AnswerRead::ok) == nlohmann::json::accept(body));
+    const whois::JsonValue answer = doc.root();
     if (read == whois::AnswerRead::ok) {
         // Small caps, so that short inputs reach the cuts too.
         const whois::RenderCaps caps{64, 2048};
@@ -40,7 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
             std::size_t text = line.find_first_not_of(' ');
             FUZZ_CHECK(text != std::string_view::npos);
             FUZZ_CHECK(line.find(": ") != std::string_view::npos || text > 0 || line[0] == '[');
-            for (char c : line) FUZZ_CHECK(static_cast<unsigned char>(c) >= 0x20 && c != 0x7f);
+            // A TAB is kept as it is; every other control byte is shown visibly.
+            for (char c : line) FUZZ_CHECK((static_cast<unsigned char>(c) >= 0x20 || c == '\t') && c != 0x7f);
             at = end + 1;
         }
     }

@@ -14,6 +14,15 @@ constexpr bool is_c_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r');
 
 constexpr char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
+// Equal when ASCII letters are folded to lower case: protocol words (media
+// types, RDAP roles, vCard names) compare so whatever their case.
+constexpr bool equal_ascii_folded(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
+    return true;
+}
+
 // The value of a hexadecimal digit, or -1.
 constexpr int hex_value(char c) {
     if (isasciidigit(c)) return c - '0';

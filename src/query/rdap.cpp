@@ -11,6 +11,7 @@
 #include "port/url.h"
 #include "rdap_bootstrap.h"
 #include "rdap_json.h"
+#include "rdap_lines.h"
 #include "rdap_render.h"
 #include "referral_chain.h"
 #include "base/text.h"
@@ -113,19 +114,17 @@ std::string bootstrap_lookup(const RdapObject& o) {
 
 // ---- Answers ---------------------------------------------------------------
 
-std::string link_text(const json& link, const char* key) {
-    auto it = link.find(key);
-    return it != link.end() && it->is_string() ? it->get<std::string>() : std::string();
+std::string link_text(JsonValue link, const char* key) {
+    JsonValue v = link.member(key);
+    return v.is_string() ? v.text() : std::string();
 }
 
 // A link's target as a comparable URL: scheme in lower case, no fragment.
 std::string link_url(std::string_view href) { return port::resolve_url(href, ""); }
 
 // The answer's own address and the registrar's record it links to.
-void read_links(const json& answer, std::vector<std::string>& self, std::string& related) {
-    auto links = answer.find("links");
-    if (links == answer.end() || !links->is_array()) return;
-    for (const auto& link : *links) {
+void read_links(JsonValue answer, std::vector<std::string>& self, std::string& related) {
+    for (const auto& link : answer.member("links")) {
         if (!link.is_object()) continue;
         std::string rel = link_text(link, "rel");
         std::string href = link_text(link, "href");
@@ -139,47 +138,36 @@ void read_links(const json& answer, std::vector<std::string>& self, std::string&
     }
 }
 
-// The answer as JSON, discarded when it is none. Bytes that are not UTF-8
-// read as U+FFFD: nlohmann's reader refuses them, but its writer can
-// replace them, so the body goes once through the writer as one string.
-// An answer whose tree would pass its memory budget ends the run.
-json parse_answer(const std::string& url, const std::string& body) {
-    json answer;
-    AnswerRead read = read_answer(body, answer);
-    if (read == AnswerRead::not_json) {
-        std::string quoted = json(body).dump(-1, ' ', false, json::error_handler_t::replace);
-        json repaired = json::parse(quoted, nullptr, false);
-        if (!repaired.is_discarded() && repaired.is_string() &&
-            repaired.get_ref<const std::string&>() != body)
-            read = read_answer(repaired.get_ref<const std::string&>(), answer);
-    }
+// The answer read into doc, absent when it is no JSON. Bytes that are not
+// UTF-8 read as U+FFFD. An answer whose index would pass its memory budget
+// ends the run.
+JsonValue parse_answer(const std::string& url, const std::string& body, JsonDocument& doc) {
+    AnswerRead read = read_answer_repaired(body, doc);
     if (read == AnswerRead::too_big)
         err_quit_at(url, "the answer holds too many values to show (more than " +
-                             std::to_string(answer_tree_budget >> 20) + " MiB once read)");
-    return read == AnswerRead::ok ? answer : json(json::value_t::discarded);
+                             std::to_string(answer_index_factor) + " times its size once read)");
+    return doc.root();
 }
 
 // The server's own words in an error answer (RFC 9083 section 6): " The
 // server says: TITLE: DESCRIPTION (error code N)", or "" when it has none.
 // The code is shown only where it differs from the HTTP status.
-std::string server_words(const json& answer, int status) {
+std::string server_words(JsonValue answer, int status) {
     if (!answer.is_object()) return {};
     std::string words = link_text(answer, "title");
     std::string description; // its lines, one after the other
-    if (auto d = answer.find("description"); d != answer.end() && d->is_array()) {
-        for (const auto& line : *d) {
-            if (!line.is_string() || line.get_ref<const std::string&>().empty()) continue;
-            description += (description.empty() ? "" : " ") + line.get<std::string>();
-        }
+    for (const auto& line : answer.member("description")) {
+        if (!line.is_string() || line.text().empty()) continue;
+        description += (description.empty() ? "" : " ") + line.text();
     }
     if (!words.empty() && !description.empty()) words += ": ";
     words += description;
     std::string code;
-    if (auto c = answer.find("errorCode"); c != answer.end()) {
-        code =
-            c->is_number_integer() ? std::to_string(c->get<std::int64_t>()) : link_text(answer, "errorCode");
+    if (JsonValue c = answer.member("errorCode"); c.kind() != JsonKind::absent) {
+        code = c.kind() == JsonKind::number ? c.text() : link_text(answer, "errorCode");
         if (code == std::to_string(status)) code.clear();
     }
+    words = indented_lines(words);
     while (!words.empty() && (words.back() == '.' || words.back() == ' ')) words.pop_back();
     if (!code.empty()) words += words.empty() ? "error code " + code : " (error code " + code + ")";
     return words.empty() ? words : ". The server says: " + words;
@@ -197,9 +185,10 @@ std::string retry_text(const std::string& retry_after) {
 // (status 1); anything else ends the run with status 2.
 int answer_failed(const std::string& url, const port::HttpResponse& r, std::string_view object, bool first,
                   bool json_output) {
-    json answer = parse_answer(url, r.body);
-    if (json_output && !answer.is_discarded()) port::out_write(r.body);
-    if (transcript_on()) transcript_rdap(url, r.status, answer.is_discarded() ? json(r.body) : answer);
+    JsonDocument doc;
+    JsonValue answer = parse_answer(url, r.body, doc);
+    if (json_output && answer.kind() != JsonKind::absent) port::out_write(r.body);
+    if (transcript_on()) transcript_rdap(url, r.status, r.body);
     std::string words = server_words(answer, r.status);
     if (r.status == 404 && first) {
         port::err_write("No match for " + std::string(object) + words + ".\n");
@@ -213,7 +202,7 @@ int answer_failed(const std::string& url, const port::HttpResponse& r, std::stri
 
 // The registrar's answer to ask next, or "" when there is none to follow.
 // An answer that came over https never leads on over plain http.
-std::string next_answer(const json& answer, std::vector<std::string>& visited, const std::string& came_from) {
+std::string next_answer(JsonValue answer, std::vector<std::string>& visited, const std::string& came_from) {
     std::string related;
     read_links(answer, visited, related);
     if (related.empty() || std::find(visited.begin(), visited.end(), related) != visited.end()) return {};
@@ -234,13 +223,13 @@ int show_answers(std::string url, std::string_view object, bool is_domain, bool 
         std::optional<port::HttpResponse> r = port::http_fetch(url, http_settings(rdap_media_type), error);
         if (!r) err_quit_at(url, error);
         if (r->status < 200 || r->status > 299) return answer_failed(url, *r, object, hop == 0, json_output);
-        json answer = parse_answer(url, r->body);
-        if (answer.is_discarded() || !answer.is_object())
-            err_quit_at(url, "the answer is not an RDAP JSON object");
+        JsonDocument doc;
+        JsonValue answer = parse_answer(url, r->body, doc);
+        if (!answer.is_object()) err_quit_at(url, "the answer is not an RDAP JSON object");
         if (json_output) {
             port::out_write(r->body);
         } else if (transcript_on()) {
-            transcript_rdap(url, r->status, answer);
+            transcript_rdap(url, r->status, r->body);
         } else {
             rdap_render(answer, hide, [](std::string_view text) { port::out_write(text); });
         }

@@ -3,7 +3,6 @@
 #include "rdap_bootstrap.h"
 
 #include <algorithm>
-#include <nlohmann/json.hpp>
 
 #include "rdap_json.h"
 #include "port/url.h"
@@ -13,8 +12,6 @@
 namespace whois {
 
 namespace {
-
-using json = nlohmann::json;
 
 bool same_prefix(const std::array<std::uint8_t, 16>& a, const std::array<std::uint8_t, 16>& b, int len) {
     for (int bit = 0; bit < len; ++bit) {
@@ -42,7 +39,7 @@ bool parse_range(std::string_view text, bool v6, std::array<std::uint8_t, 16>& a
     return true;
 }
 
-bool is_string_array(const json& j) {
+bool is_string_array(JsonValue j) {
     if (!j.is_array()) return false;
     for (const auto& e : j)
         if (!e.is_string()) return false;
@@ -50,10 +47,10 @@ bool is_string_array(const json& j) {
 }
 
 // The service's base URL: the first https one, else the first.
-std::string pick_url(const json& urls) {
+std::string pick_url(JsonValue urls) {
     std::string chosen;
     for (const auto& u : urls) {
-        const auto& s = u.get_ref<const std::string&>();
+        std::string s = u.text();
         if (!port::is_http_url(s)) continue;
         if (port::url_scheme(s) == "https") {
             chosen = s;
@@ -100,13 +97,6 @@ std::int64_t entry_score(const std::string& entry, const RdapObject& o) {
 }
 
 } // namespace
-
-bool equal_ascii_folded(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
-    return true;
-}
 
 RdapObject rdap_classify(std::string_view object) { return rdap_classify(describe_object(object)); }
 
@@ -157,23 +147,22 @@ std::string_view bootstrap_file(RdapKind kind) {
 }
 
 std::optional<std::string> bootstrap_service(std::string_view registry, const RdapObject& object) {
-    json doc;
-    if (read_answer(registry, doc) != AnswerRead::ok || !doc.is_object()) return std::nullopt;
-    auto services = doc.find("services");
-    if (services == doc.end() || !services->is_array()) return std::nullopt;
+    JsonDocument doc;
+    if (read_answer(registry, doc) != AnswerRead::ok || !doc.root().is_object()) return std::nullopt;
+    JsonValue services = doc.root().member("services");
+    if (!services.is_array()) return std::nullopt;
     if (object.kind == RdapKind::entity && object.key.empty()) return std::string();
 
     // object-tags.json puts the registrant's contacts first.
     std::size_t keys_at = object.kind == RdapKind::entity ? 1 : 0;
     std::int64_t best = -1;
     std::string chosen;
-    for (const auto& service : *services) {
-        if (!service.is_array() || service.size() < keys_at + 2) continue;
-        const json& keys = service[keys_at];
-        const json& urls = service[keys_at + 1];
+    for (const auto& service : services) {
+        JsonValue keys = service[keys_at];
+        JsonValue urls = service[keys_at + 1];
         if (!is_string_array(keys) || !is_string_array(urls)) continue;
         for (const auto& k : keys) {
-            std::int64_t score = entry_score(k.get_ref<const std::string&>(), object);
+            std::int64_t score = entry_score(k.text(), object);
             if (score > best) {
                 std::string url = pick_url(urls);
                 if (url.empty()) continue;

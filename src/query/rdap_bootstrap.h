@@ -37,7 +37,4 @@ std::string_view bootstrap_file(RdapKind kind);
 // is not a bootstrap registry.
 std::optional<std::string> bootstrap_service(std::string_view registry, const RdapObject& object);
 
-// Equal when ASCII letters are folded to lower case.
-bool equal_ascii_folded(std::string_view a, std::string_view b);
-
 } // namespace whois

@@ -102,6 +102,23 @@ void RdapLines::write_out(std::string_view text) {
     if (buffer_.size() >= flush_size) finish();
 }
 
+std::string indented_lines(std::string_view text, std::string_view indent) {
+    std::string out;
+    for (std::size_t at = 0; at <= text.size();) {
+        std::size_t end = std::min(text.find('\n', at), text.size());
+        std::string_view line = text.substr(at, end - at);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        at = end + 1;
+        if (line.find_first_not_of(" \t") == std::string_view::npos) continue;
+        if (!out.empty()) {
+            out += '\n';
+            out += indent;
+        }
+        out += line;
+    }
+    return out;
+}
+
 void RdapLines::finish() {
     if (buffer_.empty()) return;
     write_(buffer_);

@@ -53,4 +53,9 @@ private:
     bool text_cut_ = false;
 };
 
+// A server's text of several lines made fit for one message: every line
+// after the first indented under it, so that none can pass for a line of
+// the program's own; blank lines and the CR of a CR LF are left out.
+std::string indented_lines(std::string_view text, std::string_view indent = "  ");
+
 } // namespace whois

@@ -1,48 +1,29 @@
 #include "rdap_render.h"
 
-#include <nlohmann/json.hpp>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include "rdap_bootstrap.h"
+#include "base/text.h"
+#include "rdap_json.h"
 #include "rdap_lines.h"
 
 namespace whois {
 
 namespace {
 
-using json = nlohmann::json;
-
 // Deeper nesting of entities is no real answer; it is not shown.
 constexpr int max_depth = 8;
 
-// The member of an object, or nothing (also when j is no object).
-const json* member(const json& j, const char* key) {
-    if (!j.is_object()) return nullptr;
-    auto it = j.find(key);
-    return it == j.end() ? nullptr : &*it;
+// The member when it is an array, else an absent value, which has no
+// elements: wrong types are passed over.
+JsonValue array_of(JsonValue j, std::string_view key) {
+    JsonValue m = j.member(key);
+    return m.is_array() ? m : JsonValue();
 }
 
-// The member when it is an array, else an empty one: wrong types are passed over.
-const json& array_of(const json& j, const char* key) {
-    static const json empty = json::array();
-    const json* m = member(j, key);
-    return m != nullptr && m->is_array() ? *m : empty;
-}
-
-// A string or number member as text; "" otherwise.
-std::string text_of(const json& j) {
-    if (j.is_string()) return j.get<std::string>();
-    if (j.is_number_unsigned()) return std::to_string(j.get<std::uint64_t>());
-    if (j.is_number_integer()) return std::to_string(j.get<std::int64_t>());
-    return {};
-}
-
-std::string text_of(const json& j, const char* key) {
-    const json* m = member(j, key);
-    return m == nullptr ? std::string() : text_of(*m);
-}
+// A string or integer member as text; "" otherwise.
+std::string text_of(JsonValue j, std::string_view key) { return j.member(key).text(); }
 
 // The texts joined by sep, empty ones left out.
 std::string joined(const std::vector<std::string>& texts, std::string_view sep) {
@@ -120,7 +101,7 @@ std::string labelled(std::string_view prefix, std::string_view label) {
 }
 
 // Events labelled by their action; an action from the answer is capped like a value.
-void add_events(RdapLines& out, const json& j, std::string_view prefix, std::size_t cap) {
+void add_events(RdapLines& out, JsonValue j, std::string_view prefix, std::size_t cap) {
     for (const auto& e : array_of(j, "events")) {
         std::string action = text_of(e, "eventAction");
         action.resize(std::min(action.size(), cap));
@@ -129,7 +110,7 @@ void add_events(RdapLines& out, const json& j, std::string_view prefix, std::siz
 }
 
 // The registrar's IANA ID as such; other public IDs with their type.
-void add_public_ids(RdapLines& out, const json& j) {
+void add_public_ids(RdapLines& out, JsonValue j) {
     for (const auto& id : array_of(j, "publicIds")) {
         std::string type = text_of(id, "type");
         if (equal_ascii_folded(type, "IANA Registrar ID")) {
@@ -149,25 +130,25 @@ bool is_redaction(std::string_view title) {
 
 // Remarks or notices: the title, then description lines and link targets
 // under it. A remark that says data was redacted is labelled so.
-void add_texts(RdapLines& out, const json& j, const char* key, const std::string& label,
+void add_texts(RdapLines& out, JsonValue j, const char* key, const std::string& label,
                const std::string& redacted) {
     for (const auto& item : array_of(j, key)) {
         std::string title = text_of(item, "title");
         out.add(is_redaction(title) ? redacted : label, title);
-        for (const auto& line : array_of(item, "description")) out.more(text_of(line));
+        for (const auto& line : array_of(item, "description")) out.more(line.text());
         for (const auto& link : array_of(item, "links")) out.more(text_of(link, "href"));
     }
 }
 
 // Fields withheld by the server (RFC 9537), one line each.
-void add_redacted(RdapLines& out, const json& j) {
+void add_redacted(RdapLines& out, JsonValue j) {
     for (const auto& r : array_of(j, "redacted")) {
-        const json* name = member(r, "name");
-        std::string what = name == nullptr ? std::string() : text_of(*name, "description");
-        if (what.empty() && name != nullptr) what = text_of(*name, "type");
-        const json* reason = member(r, "reason");
-        std::string why = reason == nullptr ? std::string() : text_of(*reason, "description");
-        if (why.empty() && reason != nullptr) why = text_of(*reason, "type");
+        JsonValue name = r.member("name");
+        std::string what = text_of(name, "description");
+        if (what.empty()) what = text_of(name, "type");
+        JsonValue reason = r.member("reason");
+        std::string why = text_of(reason, "description");
+        if (why.empty()) why = text_of(reason, "type");
         std::string how = joined({text_of(r, "method"), why}, ", ");
         out.add("Redacted", with_note(std::move(what), how));
     }
@@ -175,8 +156,8 @@ void add_redacted(RdapLines& out, const json& j) {
 
 // Status, events, port 43 server, public IDs and remarks, which objects and
 // entities share.
-void add_common(RdapLines& out, const json& j, std::string_view prefix, RenderCaps caps) {
-    for (const auto& s : array_of(j, "status")) out.add(labelled(prefix, "Status"), text_of(s));
+void add_common(RdapLines& out, JsonValue j, std::string_view prefix, RenderCaps caps) {
+    for (const auto& s : array_of(j, "status")) out.add(labelled(prefix, "Status"), s.text());
     add_events(out, j, prefix, caps.value);
     out.add(labelled(prefix, "Port 43 Server"), text_of(j, "port43"));
     add_public_ids(out, j);
@@ -185,39 +166,32 @@ void add_common(RdapLines& out, const json& j, std::string_view prefix, RenderCa
 // ---- Entities and their vCards ------------------------------------------------
 
 // A jCard parameter's value, its name matched without regard to case (RFC 6350).
-const json* vcard_param(const json& params, std::string_view name) {
-    if (!params.is_object()) return nullptr;
-    for (const auto& [key, value] : params.items())
-        if (equal_ascii_folded(key, name)) return &value;
-    return nullptr;
-}
+JsonValue vcard_param(JsonValue params, std::string_view name) { return params.member_folded(name); }
 
 // True when a jCard property's parameters give it the type.
-bool has_type(const json& params, std::string_view type) {
-    const json* t = vcard_param(params, "type");
-    if (t == nullptr) return false;
-    if (t->is_string()) return equal_ascii_folded(t->get_ref<const std::string&>(), type);
-    if (t->is_array())
-        for (const auto& e : *t)
-            if (e.is_string() && equal_ascii_folded(e.get_ref<const std::string&>(), type)) return true;
+bool has_type(JsonValue params, std::string_view type) {
+    JsonValue t = vcard_param(params, "type");
+    if (t.is_string()) return equal_ascii_folded(t.text(), type);
+    for (const auto& e : t)
+        if (e.is_string() && equal_ascii_folded(e.text(), type)) return true;
     return false;
 }
 
 // True when the entity has the role, e.g. "abuse" or "registrar".
-bool has_role(const json& entity, std::string_view role) {
+bool has_role(JsonValue entity, std::string_view role) {
     for (const auto& r : array_of(entity, "roles"))
-        if (r.is_string() && equal_ascii_folded(r.get_ref<const std::string&>(), role)) return true;
+        if (r.is_string() && equal_ascii_folded(r.text(), role)) return true;
     return false;
 }
 
 // Parts of a structured value, a list within a part flattened.
-std::vector<std::string> vcard_parts(const json& v) {
+std::vector<std::string> vcard_parts(JsonValue v) {
     std::vector<std::string> parts;
     for (const auto& part : v) {
         if (!part.is_array())
-            parts.push_back(text_of(part));
+            parts.push_back(part.text());
         else
-            for (const auto& p : part) parts.push_back(text_of(p));
+            for (const auto& p : part) parts.push_back(p.text());
     }
     return parts;
 }
@@ -225,13 +199,12 @@ std::vector<std::string> vcard_parts(const json& v) {
 // The text of a jCard property on one line where it is structured: an
 // address as its "label" parameter, else its parts; "org" as its parts; a
 // "tel:" URI without its scheme.
-std::string vcard_value(const json& prop) {
-    const std::string& name = prop[0].get_ref<const std::string&>();
+std::string vcard_value(JsonValue prop) {
+    std::string name = prop[0].text();
     if (equal_ascii_folded(name, "adr")) {
-        const json* label = vcard_param(prop[1], "label");
-        std::string_view text = label == nullptr || !label->is_string()
-                                    ? std::string_view()
-                                    : label->get_ref<const std::string&>();
+        JsonValue label = vcard_param(prop[1], "label");
+        std::string label_text = label.is_string() ? label.text() : std::string();
+        std::string_view text = label_text;
         std::string one_line;
         for (std::size_t at = 0; at <= text.size();) {
             std::size_t end = std::min(text.find('\n', at), text.size());
@@ -243,7 +216,7 @@ std::string vcard_value(const json& prop) {
         }
         if (!one_line.empty()) return one_line;
     }
-    std::string value = prop[3].is_array() ? joined(vcard_parts(prop[3]), ", ") : text_of(prop[3]);
+    std::string value = prop[3].is_array() ? joined(vcard_parts(prop[3]), ", ") : prop[3].text();
     if (equal_ascii_folded(name, "tel") && value.rfind("tel:", 0) == 0) value.erase(0, 4);
     return value;
 }
@@ -270,32 +243,34 @@ constexpr VcardField vcard_fields[] = {
 // clang-format on
 
 // True when the jCard property is the one the row shows.
-bool vcard_picks(const VcardField& field, const json& prop) {
-    if (!prop.is_array() || prop.size() < 4 || !prop[0].is_string()) return false;
-    if (!equal_ascii_folded(prop[0].get_ref<const std::string&>(), field.property)) return false;
+bool vcard_picks(const VcardField& field, JsonValue prop) {
+    JsonValue name = prop[0]; // absent unless prop is an array
+    if (!name.is_string() || !equal_ascii_folded(name.text(), field.property) || prop.size() < 4)
+        return false;
     return field.type.empty() || has_type(prop[1], field.type) == field.type_wanted;
 }
 
 // The fields of a jCard (RFC 7095) in the order of the table; an abuse
 // contact's are labelled as such.
-void add_vcard(RdapLines& out, const json& entity) {
-    const json* card = member(entity, "vcardArray");
-    if (card == nullptr || !card->is_array() || card->size() < 2 || !(*card)[1].is_array()) return;
+void add_vcard(RdapLines& out, JsonValue entity) {
+    JsonValue card = entity.member("vcardArray");
+    JsonValue props = card[1];
+    if (!card.is_array() || !props.is_array()) return;
     std::string_view prefix = has_role(entity, "abuse") ? "Abuse " : "Entity ";
     for (const auto& field : vcard_fields)
-        for (const auto& prop : (*card)[1])
+        for (const auto& prop : props)
             if (vcard_picks(field, prop)) out.add(labelled(prefix, field.label), vcard_value(prop));
 }
 
 // The roles on one line: "registrar, sponsor".
-void add_roles(RdapLines& out, const json& entity) {
+void add_roles(RdapLines& out, JsonValue entity) {
     std::vector<std::string> roles;
-    for (const auto& r : array_of(entity, "roles")) roles.push_back(text_of(r));
+    for (const auto& r : array_of(entity, "roles")) roles.push_back(r.text());
     out.add("Entity Roles", joined(roles, ", "));
 }
 
 // One entity; the answer's own fields are not prefixed when it is the answer.
-void add_entity(RdapLines& out, const json& e, std::string_view prefix, RenderCaps caps) {
+void add_entity(RdapLines& out, JsonValue e, std::string_view prefix, RenderCaps caps) {
     out.add("Entity Handle", text_of(e, "handle"));
     add_roles(out, e);
     add_vcard(out, e);
@@ -305,18 +280,28 @@ void add_entity(RdapLines& out, const json& e, std::string_view prefix, RenderCa
 
 // Entities in the order given, each followed by those nested in it, which
 // are indented one level further.
-void add_entities(RdapLines& out, const json& holder, int depth, RenderCaps caps) {
-    std::vector<std::pair<const json*, int>> todo; // entity and depth, next one last
-    const json& top = array_of(holder, "entities");
-    for (auto it = top.rbegin(); it != top.rend(); ++it) todo.emplace_back(&*it, depth);
-    while (!todo.empty() && !out.cut()) {
-        auto [e, level] = todo.back();
-        todo.pop_back();
+void add_entities(RdapLines& out, JsonValue holder, int depth, RenderCaps caps) {
+    struct Level {
+        JsonValue::Iterator at, end;
+    };
+    std::vector<Level> levels; // the entities still to show at each depth, the deepest last
+    JsonValue top = array_of(holder, "entities");
+    levels.push_back({top.begin(), top.end()});
+    while (!levels.empty() && !out.cut()) {
+        Level& here = levels.back();
+        if (!(here.at != here.end)) {
+            levels.pop_back();
+            continue;
+        }
+        JsonValue e = *here.at;
+        ++here.at;
+        if (!e.is_object()) continue; // shows nothing, however many there are
+        int level = depth + static_cast<int>(levels.size()) - 1;
         out.set_depth(level);
-        add_entity(out, *e, "Entity ", caps);
+        add_entity(out, e, "Entity ", caps);
         if (level >= max_depth) continue;
-        const json& nested = array_of(*e, "entities");
-        for (auto it = nested.rbegin(); it != nested.rend(); ++it) todo.emplace_back(&*it, level + 1);
+        JsonValue nested = array_of(e, "entities");
+        levels.push_back({nested.begin(), nested.end()});
     }
     out.set_depth(0);
 }
@@ -324,15 +309,14 @@ void add_entities(RdapLines& out, const json& holder, int depth, RenderCaps caps
 // ---- Networks and name servers ----------------------------------------------
 
 // The IPv4 then IPv6 addresses of a name server.
-void add_addresses(RdapLines& out, const json& j) {
-    const json* ips = member(j, "ipAddresses");
-    if (ips == nullptr) return;
+void add_addresses(RdapLines& out, JsonValue j) {
+    JsonValue ips = j.member("ipAddresses");
     for (const char* family : {"v4", "v6"})
-        for (const auto& ip : array_of(*ips, family)) out.add("IP Address", text_of(ip));
+        for (const auto& ip : array_of(ips, family)) out.add("IP Address", ip.text());
 }
 
 // Name servers, their addresses indented under them.
-void add_nameservers(RdapLines& out, const json& answer) {
+void add_nameservers(RdapLines& out, JsonValue answer) {
     for (const auto& ns : array_of(answer, "nameservers")) {
         out.add("Name Server", text_of(ns, "ldhName"));
         out.set_depth(1);
@@ -342,14 +326,12 @@ void add_nameservers(RdapLines& out, const json& answer) {
 }
 
 // Whether the delegation is signed, then its DS and DNSKEY records.
-void add_dnssec(RdapLines& out, const json& answer) {
-    const json* dns = member(answer, "secureDNS");
-    if (dns == nullptr) return;
-    const json* signed_ = member(*dns, "delegationSigned");
-    if (signed_ != nullptr && signed_->is_boolean())
-        out.add("DNSSEC", signed_->get<bool>() ? "signed" : "unsigned");
+void add_dnssec(RdapLines& out, JsonValue answer) {
+    JsonValue dns = answer.member("secureDNS");
+    JsonValue signed_ = dns.member("delegationSigned");
+    if (signed_.is_boolean()) out.add("DNSSEC", signed_.is_true() ? "signed" : "unsigned");
     for (const auto& record : dnssec_records) {
-        for (const auto& item : array_of(*dns, record.array)) {
+        for (const auto& item : array_of(dns, record.array)) {
             std::vector<std::string> parts;
             for (const char* m : record.members) parts.push_back(text_of(item, m));
             out.add(record.label, joined(parts, " "));
@@ -358,7 +340,7 @@ void add_dnssec(RdapLines& out, const json& answer) {
 }
 
 // The prefixes of a network (the cidr0 extension): "192.0.2.0/24".
-void add_cidrs(RdapLines& out, const json& answer) {
+void add_cidrs(RdapLines& out, JsonValue answer) {
     for (const auto& c : array_of(answer, "cidr0_cidrs")) {
         std::string prefix = text_of(c, "v4prefix");
         if (prefix.empty()) prefix = text_of(c, "v6prefix");
@@ -369,7 +351,7 @@ void add_cidrs(RdapLines& out, const json& answer) {
 }
 
 // A domain, name server, network or AS number answer, in the documented order.
-void add_object(RdapLines& out, const json& answer, const std::string& kind, RenderCaps caps) {
+void add_object(RdapLines& out, JsonValue answer, const std::string& kind, RenderCaps caps) {
     std::string ldh = text_of(answer, "ldhName");
     out.add(kind == "nameserver" ? "Name Server" : kind == "domain" ? "Domain Name" : "Name", ldh);
     std::string unicode = text_of(answer, "unicodeName");
@@ -389,7 +371,7 @@ void add_object(RdapLines& out, const json& answer, const std::string& kind, Ren
 
 } // namespace
 
-void rdap_render(const json& answer, bool hide_notices, const TextSink& write, RenderCaps caps) {
+void rdap_render(JsonValue answer, bool hide_notices, const TextSink& write, RenderCaps caps) {
     RdapLines out(write, caps);
     std::string kind = text_of(answer, "objectClassName");
     if (kind == "entity") {
@@ -403,7 +385,7 @@ void rdap_render(const json& answer, bool hide_notices, const TextSink& write, R
     out.finish();
 }
 
-std::string rdap_render(const json& answer, bool hide_notices, RenderCaps caps) {
+std::string rdap_render(JsonValue answer, bool hide_notices, RenderCaps caps) {
     std::string text;
     rdap_render(
         answer, hide_notices, [&text](std::string_view part) { text += part; }, caps);

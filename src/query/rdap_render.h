@@ -4,9 +4,10 @@
 
 #include <cstddef>
 #include <functional>
-#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
+
+#include "rdap_json.h"
 
 namespace whois {
 
@@ -27,10 +28,9 @@ using TextSink = std::function<void(std::string_view)>;
 // vCard name, organisation, address, e-mail, phone and fax, IDs, status,
 // events, remarks), redacted fields, remarks, then notices unless hidden.
 // A multi-line value has one label; its other lines are indented under it.
-void rdap_render(const nlohmann::json& answer, bool hide_notices, const TextSink& write,
-                 RenderCaps caps = {});
+void rdap_render(JsonValue answer, bool hide_notices, const TextSink& write, RenderCaps caps = {});
 
 // The same text as one string.
-std::string rdap_render(const nlohmann::json& answer, bool hide_notices, RenderCaps caps = {});
+std::string rdap_render(JsonValue answer, bool hide_notices, RenderCaps caps = {});
 
 } // namespace whois

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "base/errors.h"
 #include "port/port.h"
 
@@ -9,7 +11,6 @@ namespace whois {
 
 namespace {
 
-using json = nlohmann::json;
 // The document keeps its members in the order written: host before answer.
 using ordered = nlohmann::ordered_json;
 
@@ -76,11 +77,13 @@ void transcript_connected(std::string_view host, std::uint16_t port) {
     transcript().exchanges.push_back(std::move(e));
 }
 
-void transcript_rdap(std::string_view url, int status, const json& answer) {
+void transcript_rdap(std::string_view url, int status, std::string_view body) {
     if (!transcript_on()) return;
-    // The answer's members stay in the order that the parsed tree holds them.
-    ordered copy = ordered::parse(answer.dump(-1, ' ', false, json::error_handler_t::replace));
-    transcript().rdap.push_back({{"url", url}, {"status", status}, {"answer", std::move(copy)}});
+    // The answer's members stay in the server's order; an answer that is no
+    // JSON (or not UTF-8) is kept as its text, written with U+FFFD.
+    ordered answer = ordered::parse(body, nullptr, false);
+    if (answer.is_discarded()) answer = std::string(body);
+    transcript().rdap.push_back({{"url", url}, {"status", status}, {"answer", std::move(answer)}});
 }
 
 std::string transcript_document() {

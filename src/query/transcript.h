@@ -9,7 +9,6 @@
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
 
 namespace whois {
 
@@ -24,8 +23,8 @@ bool transcript_on();
 // A connection to a server: the exchange that follows belongs to it.
 void transcript_connected(std::string_view host, std::uint16_t port);
 
-// An RDAP answer, or an error answer, as read from url.
-void transcript_rdap(std::string_view url, int status, const nlohmann::json& answer);
+// An RDAP answer, or an error answer, as read from url (its body).
+void transcript_rdap(std::string_view url, int status, std::string_view body);
 
 // The document as it stands: what the run writes when it ends.
 std::string transcript_document();

@@ -240,6 +240,11 @@ CASES = [
          "/reg/domain/example.test": rdap({"errorCode": 4711, "description": ["Quota used up."]}, status=500)},
         stderr=b"{http}/reg/domain/example.test: HTTP 500 Internal Server Error. The server says: Quota used up "
                b"(error code 4711).\n", status=2),
+    row("a server's words of several lines: indented under the first", ["--rdap", "example.test"],
+        {"/boot/dns.json": DNS, "/reg/domain/example.test": rdap(
+            {"title": "Denied\r\nexample.test: HTTP 200 OK", "description": ["one\n\ntwo"]}, status=400)},
+        stderr=b"{http}/reg/domain/example.test: HTTP 400 Bad Request. The server says: Denied\n"
+               b"  example.test: HTTP 200 OK: one\n  two.\n", status=2),
     row("404 with a title: no match, and the server's words", ["--rdap", "nothing.test"],
         {"/boot/dns.json": DNS,
          "/reg/domain/nothing.test": rdap({"errorCode": 404, "title": "domain not found"}, status=404)},
@@ -327,9 +332,10 @@ def uses_sanitizers() -> bool:
 
 class HostileAnswers(unittest.TestCase):
     """Answers made to exhaust the program: the text stays under its cap, the
-    memory under 64 MiB, and an answer over the size limit is refused."""
+    memory under four times the answer beside what any lookup takes, and an
+    answer over the size limit is refused."""
 
-    PEAK_LIMIT_KIB = 64 * 1024
+    FIXED_KIB = 12 * 1024  # libcurl, TLS and the program, whatever the answer
     TIME = "/usr/bin/time"  # GNU time: the peak of the program alone
 
     def lookup(self, body: bytes):
@@ -348,9 +354,9 @@ class HostileAnswers(unittest.TestCase):
             kib = int(peak.read().split()[-1]) if measure else None
         return proc.stdout, proc.stderr, proc.returncode, kib
 
-    def assert_peak_bounded(self, kib):
+    def assert_peak_bounded(self, kib, body: bytes):
         if kib is not None:
-            self.assertLess(kib, self.PEAK_LIMIT_KIB)
+            self.assertLess(kib, self.FIXED_KIB + 4 * len(body) // 1024)
 
     def test_long_multi_line_values(self):
         # About 1.4 MB: a label of 100 kB, values of 100,000 lines, and more
@@ -370,15 +376,33 @@ class HostileAnswers(unittest.TestCase):
         self.assertIn(b"\n" + b" " * 32 + b"ab\n", out)
         self.assertIn(b"[value cut at 16 KiB]\n", out)
         self.assertTrue(out.endswith(b"[text cut at 1024 KiB: the rest of this answer is not shown]\n"), out[-100:])
-        self.assert_peak_bounded(kib)
+        self.assert_peak_bounded(kib, body)
 
     def test_many_small_values(self):
-        body = b'{"objectClassName":"domain","status":[' + b",".join([b"{}"] * 1_300_000) + b"]}"
+        # Each shape just under the size limit, all read: values of no use
+        # are passed over, numbers shown up to the text cap.
+        size = (4 << 20) - 100
+        shapes = {b"{}": b"", b"[]": b"", b"0": b"Status: 0\n", b'"aaaaaaaaaaaaaaaa"': b"Status: aaaa"}
+        for item, shown in shapes.items():
+            with self.subTest(item=item):
+                body = b'{"objectClassName":"domain","status":[' + b",".join([item] * (size // (len(item) + 1)))
+                body += b"]}"
+                out, err, status, kib = self.lookup(body)
+                self.assertEqual((0, b""), (status, err))
+                self.assertTrue(out.startswith(shown), out[:40])
+                self.assert_peak_bounded(kib, body)
+        members = b'{"x":{' + b",".join(b'"%07d":0' % i for i in range(size // 12)) + b"}}"
+        out, err, status, kib = self.lookup(members)
+        self.assertEqual((0, b"", b""), (status, err, out))
+        self.assert_peak_bounded(kib, members)
+
+    def test_nesting_too_deep_to_index(self):
+        body = b"[" * 1_700_000 + b"]" * 1_700_000
         out, err, status, kib = self.lookup(body)
         self.assertEqual((2, b""), (status, out))
-        self.assertRegex(err, rb"/ip/192\.0\.2\.1: the answer holds too many values to show \(more than 32 MiB "
-                              rb"once read\)\.\n\Z")
-        self.assert_peak_bounded(kib)
+        self.assertRegex(err, rb"/ip/192\.0\.2\.1: the answer holds too many values to show \(more than 3 times "
+                              rb"its size once read\)\.\n\Z")
+        self.assert_peak_bounded(kib, body)
 
     def test_over_the_size_limit(self):
         out, err, status, _ = self.lookup(b'{"handle":"' + b"x" * (4 << 20) + b'"}')

@@ -225,14 +225,27 @@ FAULTS = [
     Fault("src/query/rdap_lines.cpp", "(static_cast<unsigned char>(text[end]) & 0xC0) == 0x80", "false",
           "a value is cut inside a UTF-8 character"),
     Fault("src/query/rdap_render.cpp",
-          "if (t->is_string()) return equal_ascii_folded(t->get_ref<const std::string&>(), type);",
-          "if (t->is_string()) return t->get_ref<const std::string&>() == type;",
+          "if (t.is_string()) return equal_ascii_folded(t.text(), type);",
+          "if (t.is_string()) return t.text() == type;",
           "a number typed \"FAX\" is shown as a phone"),
     Fault("src/query/rdap_render.cpp",
-          "void rdap_render(const json& answer, bool hide_notices, const TextSink& write, RenderCaps caps) {\n",
-          "void rdap_render(const json& given, bool hide_notices, const TextSink& write, RenderCaps caps) {\n"
-          "    json answer = given;\n    if (hide_notices && answer.is_object()) answer.erase(\"remarks\");\n",
-          "-H hides an object's remarks with the notices"),
+          'if (!hide_notices) add_texts(out, answer, "notices", "Notice", "Notice");',
+          'if (hide_notices || !hide_notices) add_texts(out, answer, "notices", "Notice", "Notice");',
+          "-H no longer hides the notices"),
+
+    Fault("src/query/rdap_render.cpp", "for (std::size_t i = 0; i + 8 <= title.size(); ++i)",
+          "for (std::size_t i = 0; i + 8 < title.size(); ++i)",
+          "a remark titled REDACTED, or ending with the word, is labelled Remark"),
+
+    # --- reading RDAP answers ----------------------------------------------------------------
+    Fault("src/query/rdap_json.cpp", "good = at_ == s_.size(); // nothing after the value",
+          "good = true; // nothing after the value", "an answer with garbage after its JSON is shown"),
+    Fault("src/query/rdap_json.cpp", "if (next_is(c == '[' ? ']' : '}')) return true; // after_value closes it",
+          "if (next_is(c == '[' ? ']' : '}')) {\n        left_ += sizeof(JsonDocument::Entry);\n"
+          "        return true;\n    }",
+          "an answer of empty arrays grows past its memory budget unrefused"),
+    Fault("src/query/rdap_json.cpp", "end += *end == '\\\\' ? 2 : 1;", "end += 1;",
+          "a value with an escaped quote is cut at it"),
 
     # --- time limits, URLs, the server's words -----------------------------------------------
     Fault("src/port/common.cpp", "bool enough = bytes_ >= rule_.min_bytes;", "bool enough = true;",
@@ -244,6 +257,8 @@ FAULTS = [
           "an RDAP answer that has begun is never cut by the speed rule"),
     Fault("src/port/url.cpp", "out.erase(last == std::string::npos ? 0 : last);", "static_cast<void>(last);",
           "a redirect to ../x keeps the folder it climbs out of"),
+    Fault("src/query/rdap_lines.cpp", "            out += indent;\n", "            out += indent.substr(0, 0);\n",
+          "a server's second line of words on standard error passes for the program's own"),
     Fault("src/query/rdap.cpp", "if (code == std::to_string(status)) code.clear();",
           "if (code == std::to_string(status) && code.empty()) code.clear();",
           "an error code equal to the HTTP status is repeated"),

@@ -2,7 +2,8 @@
 // ones, and the caps that keep a hostile answer's text bounded.
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
+#include <cctype>
+#include <initializer_list>
 #include <string>
 
 #include "query/rdap_json.h"
@@ -11,7 +12,9 @@
 namespace {
 
 std::string render(const std::string& answer, bool hide = false, whois::RenderCaps caps = {}) {
-    return whois::rdap_render(nlohmann::json::parse(answer), hide, caps);
+    whois::JsonDocument doc;
+    EXPECT_EQ(whois::read_answer(answer, doc), whois::AnswerRead::ok) << answer;
+    return whois::rdap_render(doc.root(), hide, caps);
 }
 
 // An entity of a domain answer with the given members.
@@ -57,6 +60,10 @@ TEST(RdapRenderFields, EachFactLabelled) {
          "whois.r.test\n"
          "Entity Redacted: REDACTED FOR PRIVACY\n                 Some data removed.\n"
          "Entity Remark: Note\n               one\n               two\n"},
+        {"a remark whose title is the word alone, or ends with it, is a redaction",
+         R"({"objectClassName":"domain","remarks":[{"title":"REDACTED"},{"title":"Data redacted"},
+             {"title":"Redact"}]})",
+         "Redacted: REDACTED\nRedacted: Data redacted\nRemark: Redact\n"},
         {"nesting: each level indented under its holder",
          R"({"objectClassName":"autnum","entities":[{"handle":"ORG","entities":[{"handle":"TECH",
              "entities":[{"handle":"DEEP","remarks":[{"description":["a","b"]}]}]}]},{"handle":"NEXT"}]})",
@@ -126,30 +133,130 @@ TEST(RdapRenderCaps, LongValuesAndTextAreCut) {
     EXPECT_EQ(text, "Handle: ab\n        [value cut at 3 bytes]\n");
 }
 
-TEST(RdapAnswerRead, TreeWithinItsBudget) {
+TEST(RdapAnswerRead, OneJsonValueAndNothingElse) {
+    using whois::AnswerRead;
+    struct Row {
+        std::string text;
+        AnswerRead result;
+    };
+    const Row rows[] = {
+        {R"( {"a":[1,-0,1.5e3,1e-400,18446744073709551616,"x",true,false,null,{}]} )", AnswerRead::ok},
+        {"\xEF\xBB\xBF{}", AnswerRead::ok}, // a byte order mark
+        {R"(["\ud83d\ude00 \u00e9 \" \\ \/ \b\f\n\r\t", ")"
+         "\xC3\xA9\xF0\x9F\x98\x80\"]",
+         AnswerRead::ok},
+        {R"({"a":1} x)", AnswerRead::not_json}, // anything after the value
+        {R"({"a":1}{})", AnswerRead::not_json},
+        {R"({"a":1)", AnswerRead::not_json},
+        {"", AnswerRead::not_json},
+        {"[1,]", AnswerRead::not_json},
+        {R"({"a":1,})", AnswerRead::not_json},
+        {R"({"a"})", AnswerRead::not_json},
+        {R"({1:2})", AnswerRead::not_json},
+        {"[}", AnswerRead::not_json},
+        {R"({"a":1])", AnswerRead::not_json},
+        {"[01]", AnswerRead::not_json},
+        {"[1.]", AnswerRead::not_json},
+        {"[.5]", AnswerRead::not_json},
+        {"[1e]", AnswerRead::not_json},
+        {"[-]", AnswerRead::not_json},
+        {"[1e400]", AnswerRead::not_json}, // no double holds it
+        {"[tru]", AnswerRead::not_json},
+        {R"(["a)", AnswerRead::not_json},
+        {"[\"a\tb\"]", AnswerRead::not_json}, // a control byte as it is
+        {R"(["\q"])", AnswerRead::not_json},
+        {R"(["\u12"])", AnswerRead::not_json},
+        {R"(["\ud800"])", AnswerRead::not_json}, // half a surrogate pair
+        {R"(["\udc00\ud800"])", AnswerRead::not_json},
+        {"[\"\xC0\x80\"]", AnswerRead::not_json},         // overlong
+        {"[\"\xED\xA0\x80\"]", AnswerRead::not_json},     // a surrogate in UTF-8
+        {"[\"\xF4\x90\x80\x80\"]", AnswerRead::not_json}, // past U+10FFFF
+        {"[\"\xC3\"]", AnswerRead::not_json},             // cut short
+    };
+    for (const Row& r : rows) {
+        whois::JsonDocument doc;
+        EXPECT_EQ(whois::read_answer(r.text, doc), r.result) << r.text;
+        if (r.result != AnswerRead::ok) {
+            EXPECT_EQ(doc.root().kind(), whois::JsonKind::absent) << r.text; // no half index
+        }
+    }
+}
+
+TEST(RdapAnswerRead, EveryArrayAndObjectIsCharged) {
+    // Eight bytes of index each, empty ones too; strings and numbers none.
     struct Row {
         std::string text;
         std::size_t budget;
         whois::AnswerRead result;
     };
-    std::string many = "[0";
-    for (int i = 1; i < 5000; ++i) many += ",0";
-    many += "]";
+    std::string empties = "[[]";
+    for (int i = 1; i < 1000; ++i) empties += ",[]";
+    empties += "]";
     const Row rows[] = {
-        {R"({"handle":"X","entities":[{"roles":["abuse"]}]})", 4096, whois::AnswerRead::ok},
-        {R"({"handle":"X")", 4096, whois::AnswerRead::not_json},
-        {"", 4096, whois::AnswerRead::not_json},
-        {many, 100'000, whois::AnswerRead::too_big}, // 5,000 numbers: 5 kB of text
-        {many, 1'000'000, whois::AnswerRead::ok},
-        {R"({"k":")" + std::string(5000, 'v') + R"("})", 4096, whois::AnswerRead::too_big},
+        {empties, 8 * 1001, whois::AnswerRead::ok},
+        {empties, 8 * 1000, whois::AnswerRead::too_big},
+        {R"([{},{"a":{}}])", 32, whois::AnswerRead::ok},
+        {R"([{},{"a":{}}])", 31, whois::AnswerRead::too_big},
+        {std::string(100'000, '[') + std::string(100'000, ']'), 800'000, whois::AnswerRead::ok},
+        {std::string(100'000, '[') + std::string(100'000, ']'), 799'999, whois::AnswerRead::too_big},
+        {R"(["a long string is free", 123456789, true])", 8, whois::AnswerRead::ok},
     };
     for (const Row& r : rows) {
-        nlohmann::json tree;
-        EXPECT_EQ(whois::read_answer(r.text, tree, r.budget), r.result) << r.text.substr(0, 40);
-        if (r.result != whois::AnswerRead::ok) {
-            EXPECT_TRUE(tree.is_null()); // no half tree left behind
-        }
+        whois::JsonDocument doc;
+        EXPECT_EQ(whois::read_answer(r.text, doc, r.budget), r.result) << r.text.substr(0, 40) << r.budget;
     }
+    // Without a budget given, three times the text: enough for empty arrays
+    // side by side (three bytes each), not for nesting (two bytes a level).
+    whois::JsonDocument doc;
+    EXPECT_EQ(whois::read_answer(empties, doc), whois::AnswerRead::ok);
+    const std::string nested = std::string(1000, '[') + std::string(1000, ']');
+    EXPECT_EQ(whois::read_answer(nested, doc), whois::AnswerRead::too_big);
+}
+
+// The value reached by following keys (objects) and indexes (arrays).
+std::string text_at(const std::string& json, std::initializer_list<std::string_view> path) {
+    whois::JsonDocument doc;
+    EXPECT_EQ(whois::read_answer(json, doc), whois::AnswerRead::ok) << json;
+    whois::JsonValue v = doc.root();
+    for (std::string_view step : path)
+        v = isdigit(step[0]) ? v[std::stoul(std::string(step))] : v.member(step);
+    return v.text();
+}
+
+TEST(RdapAnswerRead, ValuesAsATreeWouldGiveThem) {
+    struct Row {
+        std::string json;
+        std::initializer_list<std::string_view> path;
+        const char* text;
+    };
+    const Row rows[] = {
+        {R"({"k":1,"k":2})", {"k"}, "2"},  // the last of a repeated key
+        {R"({"\u006b":"x"})", {"k"}, "x"}, // a key with an escape
+        {R"({"a":"a\"b\\","b":"\u00e9\ud83d\ude00\n"})", {"a"}, "a\"b\\"},
+        {R"({"a":"a\"b\\","b":"\u00e9\ud83d\ude00\n"})", {"b"}, "\xC3\xA9\xF0\x9F\x98\x80\n"},
+        {"[-0]", {"0"}, "0"},
+        {"[18446744073709551615]", {"0"}, "18446744073709551615"},
+        {"[18446744073709551616]", {"0"}, ""}, // past 64 bits: a fraction
+        {"[-9223372036854775808]", {"0"}, "-9223372036854775808"},
+        {"[-9223372036854775809]", {"0"}, ""},
+        {"[1.0, 1e2, true, null]", {"0"}, ""},
+        {"[1.0, 1e2, true, null]", {"1"}, ""},
+        {"[1.0, 1e2, true, null]", {"2"}, ""},
+        {R"([1, [2, "3"], {"a": [], "b": 4}, 5])", {"1", "1"}, "3"},
+        {R"([1, [2, "3"], {"a": [], "b": 4}, 5])", {"2", "b"}, "4"},
+        {R"([1, [2, "3"], {"a": [], "b": 4}, 5])", {"3"}, "5"},
+        {R"([1, [2, "3"], {"a": [], "b": 4}, 5])", {"4"}, ""},
+        {R"( [ 1 , { "a" : [ ] , "b" : "x" } ] )", {"1", "b"}, "x"},
+        {R"({"a":{"b":1}})", {"b"}, ""}, // members of members are not the object's
+    };
+    for (const Row& r : rows) EXPECT_EQ(text_at(r.json, r.path), r.text) << r.json;
+
+    // Of keys equal but for case, the one that sorts first; repeated, the last.
+    whois::JsonDocument doc;
+    std::string params = R"({"type":"b","TYPE":"a","Type":"c","TYPE":"d"})";
+    ASSERT_EQ(whois::read_answer(params, doc), whois::AnswerRead::ok);
+    EXPECT_EQ(doc.root().member_folded("type").text(), "d");
+    EXPECT_EQ(doc.root().size(), 4u);
 }
 
 } // namespace

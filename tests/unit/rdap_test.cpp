@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
 #include <string>
 
 #include "port/http.h"
 #include "query/rdap.h"
 #include "query/rdap_bootstrap.h"
+#include "query/rdap_json.h"
 #include "query/rdap_render.h"
 
 namespace {
@@ -130,7 +130,12 @@ TEST(RdapBootstrap, RejectsWhatIsNoRegistry) {
               "https://ok.test/");
 }
 
-nlohmann::json parse(const char* text) { return nlohmann::json::parse(text); }
+// The text of an answer given as JSON.
+std::string rendered(std::string_view answer, bool hide) {
+    whois::JsonDocument doc;
+    EXPECT_EQ(whois::read_answer(answer, doc), whois::AnswerRead::ok) << answer;
+    return whois::rdap_render(doc.root(), hide);
+}
 
 TEST(RdapRender, LabelsInAStableOrder) {
     const char* domain = R"({
@@ -148,32 +153,32 @@ TEST(RdapRender, LabelsInAStableOrder) {
       "remarks": [{"description": ["a remark\r"]}],
       "notices": [{"title": "Terms", "description": ["one\u0007bell", "two"], "links": [{"href": "https://t.test/tos"}]}]
     })";
-    EXPECT_EQ(whois::rdap_render(parse(domain), false), "Domain Name: xn--bcher-kva.test\n"
-                                                        "Unicode Name: b\xc3\xbc"
-                                                        "cher.test\n"
-                                                        "Handle: D1-TEST\n"
-                                                        "Status: active\n"
-                                                        "Status: client transfer prohibited\n"
-                                                        "Registration: 2001-02-03T04:05:06Z\n"
-                                                        "Last Update Of RDAP Database: 2026-01-01T00:00:00Z\n"
-                                                        "Name Server: ns1.example.test\n"
-                                                        "Name Server: ns2.example.test\n"
-                                                        "DNSSEC: unsigned\n"
-                                                        "Entity Handle: 292\n"
-                                                        "Entity Roles: registrar, sponsor\n"
-                                                        "Entity Name: Registrar\n"
-                                                        "             Inc.\n"
-                                                        "Entity Organization: Example, Unit\n"
-                                                        "Entity Email: a@r.test\n"
-                                                        "Entity Phone: +1.5550100\n"
-                                                        "Entity Fax: +1.5550199\n"
-                                                        "  Entity Roles: abuse\n"
-                                                        "  Abuse Email: abuse@r.test\n"
-                                                        "Remark: a remark\n"
-                                                        "Notice: Terms\n"
-                                                        "        one^Gbell\n"
-                                                        "        two\n"
-                                                        "        https://t.test/tos\n");
+    EXPECT_EQ(rendered(domain, false), "Domain Name: xn--bcher-kva.test\n"
+                                       "Unicode Name: b\xc3\xbc"
+                                       "cher.test\n"
+                                       "Handle: D1-TEST\n"
+                                       "Status: active\n"
+                                       "Status: client transfer prohibited\n"
+                                       "Registration: 2001-02-03T04:05:06Z\n"
+                                       "Last Update Of RDAP Database: 2026-01-01T00:00:00Z\n"
+                                       "Name Server: ns1.example.test\n"
+                                       "Name Server: ns2.example.test\n"
+                                       "DNSSEC: unsigned\n"
+                                       "Entity Handle: 292\n"
+                                       "Entity Roles: registrar, sponsor\n"
+                                       "Entity Name: Registrar\n"
+                                       "             Inc.\n"
+                                       "Entity Organization: Example, Unit\n"
+                                       "Entity Email: a@r.test\n"
+                                       "Entity Phone: +1.5550100\n"
+                                       "Entity Fax: +1.5550199\n"
+                                       "  Entity Roles: abuse\n"
+                                       "  Abuse Email: abuse@r.test\n"
+                                       "Remark: a remark\n"
+                                       "Notice: Terms\n"
+                                       "        one^Gbell\n"
+                                       "        two\n"
+                                       "        https://t.test/tos\n");
 }
 
 TEST(RdapRender, NetworksNumbersEntitiesAndHiding) {
@@ -203,7 +208,7 @@ TEST(RdapRender, NetworksNumbersEntitiesAndHiding) {
         {R"({"objectClassName":"domain","ldhName":[7],"status":"active","events":[3],"entities":{},"vcardArray":1})",
          false, ""},
     };
-    for (const Row& r : rows) EXPECT_EQ(whois::rdap_render(parse(r.answer), r.hide), r.text) << r.answer;
+    for (const Row& r : rows) EXPECT_EQ(rendered(r.answer, r.hide), r.text) << r.answer;
 }
 
 } // namespace
