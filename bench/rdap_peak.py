@@ -17,6 +17,7 @@ import re
 import subprocess
 import sys
 import threading
+from typing import Any, Callable
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
 import harness  # noqa: E402
@@ -24,11 +25,11 @@ import harness  # noqa: E402
 SIZE = 4_100_000
 
 
-def many(head, item, n, tail=b"]}"):
+def many(head: bytes, item: bytes, n: int, tail: bytes = b"]}") -> bytes:
     return head + b",".join([item] * n) + tail
 
 
-SHAPES = {
+SHAPES: dict[str, Callable[[], bytes]] = {
     "multi-line values": lambda: json.dumps({
         "objectClassName": "domain", "events": [{"eventAction": "x" * 500_000, "eventDate": "ab\n" * 300_000}],
         "remarks": [{"title": "t", "description": ["l\n" * 200_000] * 4}]}).encode(),
@@ -43,17 +44,17 @@ SHAPES = {
 class Answer(http.server.BaseHTTPRequestHandler):
     body = b"{}"
 
-    def do_GET(self):
+    def do_GET(self) -> None:
         self.send_response(200)
         self.send_header("Content-Length", str(len(Answer.body)))
         self.end_headers()
         self.wfile.write(Answer.body)
 
-    def log_message(self, *args):
+    def log_message(self, format: str, *args: Any) -> None:
         pass
 
 
-def main():
+def main() -> None:
     harness.enter_namespace()
     harness.setup_namespace()
     program = sys.argv[1]
@@ -67,7 +68,9 @@ def main():
         for _ in range(runs):
             run = subprocess.run(["/usr/bin/time", "-f", "peak %M", program, "--rdap", "-h", url, "192.0.2.1"],
                                  capture_output=True, timeout=60)
-            peaks.append(int(re.search(rb"peak (\d+)", run.stderr).group(1)) / 1024)
+            peak = re.search(rb"peak (\d+)", run.stderr)
+            assert peak is not None, run.stderr
+            peaks.append(int(peak.group(1)) / 1024)
             said = run.stderr.decode(errors="replace").splitlines()[0] if run.returncode else ""
         print(f"{name:18} {len(Answer.body):>9} bytes: status {run.returncode}, {len(run.stdout):>8} bytes out, "
               f"peak {' / '.join(f'{p:.1f}' for p in peaks)} MiB {said[-60:]}")

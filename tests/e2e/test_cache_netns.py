@@ -14,6 +14,7 @@ import stat
 import tempfile
 import time
 import unittest
+from typing import Callable
 
 import harness
 from http_server import HttpServer, Reply, bootstrap, rdap
@@ -26,7 +27,7 @@ ANSWER = b"Name: EXAMPLE-AS\n"
 class CacheCase(unittest.TestCase):
     maxDiff = 4000
 
-    def setUp(self):
+    def setUp(self) -> None:
         if harness.under_wine():
             self.skipTest("XDG_CACHE_HOME is not the Windows cache folder")
         self.cache = tempfile.mkdtemp(prefix="whois-cache-e2e-")
@@ -67,7 +68,7 @@ class CacheCase(unittest.TestCase):
 
 
 class Lifetimes(CacheCase):
-    def test_file_without_cache_headers_is_kept(self):
+    def test_file_without_cache_headers_is_kept(self) -> None:
         srv = HttpServer({"/boot/asn.json": self.boot_file(None)})
         self.addCleanup(srv.stop)
         for _ in range(2):
@@ -78,7 +79,7 @@ class Lifetimes(CacheCase):
             expires = int(f.readline().split()[1])
         self.assertAlmostEqual(time.time() + 86400, expires, delta=120)
 
-    def test_stale_copy_serves_when_the_refresh_fails(self):
+    def test_stale_copy_serves_when_the_refresh_fails(self) -> None:
         # The bootstrap host stops answering, answers with an error, or sends
         # something that is not a bootstrap registry.
         failures = {
@@ -103,7 +104,7 @@ class Lifetimes(CacheCase):
                     rb"Fetching the bootstrap file [^\n]*\n" + said +
                     rb"Using the cached bootstrap file [^\n]*/asn\.json, although it is out of date\.\n"))
 
-    def test_base_urls_that_once_shared_a_folder(self):
+    def test_base_urls_that_once_shared_a_folder(self) -> None:
         other = HttpServer({"/rir/autnum/64500": rdap(dict(AUTNUM, name="OTHER-AS"))})
         self.addCleanup(other.stop)
         srv = HttpServer({"/sa_b/asn.json": self.boot_file(),
@@ -122,7 +123,7 @@ class PlantedFiles(CacheCase):
     """Whatever stands at a cache file's name and was not written there by
     the program is fetched again and replaced by a file of its own."""
 
-    def plant_and_run(self, plant) -> None:
+    def plant_and_run(self, plant: Callable[[str], None]) -> None:
         srv = HttpServer({"/boot/asn.json": self.boot_file()})
         self.addCleanup(srv.stop)
         self.lookup(srv.boot)
@@ -139,10 +140,10 @@ class PlantedFiles(CacheCase):
         self.lookup(srv.boot)
         self.assertEqual(2, len(srv.requests))
 
-    def test_symlink_to_a_good_copy(self):
+    def test_symlink_to_a_good_copy(self) -> None:
         decoy = os.path.join(self.cache, "decoy")
 
-        def plant(path):
+        def plant(path: str) -> None:
             shutil.copyfile(path, decoy)
             os.chmod(decoy, 0o600)
             os.remove(path)
@@ -152,15 +153,15 @@ class PlantedFiles(CacheCase):
         with open(decoy, "rb") as f:  # the link was replaced, not written through
             self.assertIn(b"64496-64511", f.read())
 
-    def test_fifo(self):
-        def plant(path):
+    def test_fifo(self) -> None:
+        def plant(path: str) -> None:
             os.remove(path)
             os.mkfifo(path, 0o600)
 
         self.plant_and_run(plant)
 
-    def test_corrupt_file(self):
-        def plant(path):
+    def test_corrupt_file(self) -> None:
+        def plant(path: str) -> None:
             with open(path, "rb") as f:
                 head = f.readline()
             with open(path, "wb") as f:
@@ -168,19 +169,19 @@ class PlantedFiles(CacheCase):
 
         self.plant_and_run(plant)
 
-    def test_file_others_may_write(self):
+    def test_file_others_may_write(self) -> None:
         self.plant_and_run(lambda path: os.chmod(path, 0o666))
 
-    def test_file_of_another_user(self):
+    def test_file_of_another_user(self) -> None:
         if os.geteuid() != 0:
             self.skipTest("only root can give a file away")
         self.plant_and_run(lambda path: os.chown(path, 1, 1))
 
-    def test_folder_linked_elsewhere(self):
+    def test_folder_linked_elsewhere(self) -> None:
         decoy = os.path.join(self.cache, "decoy")
-        folders = []
+        folders: list[str] = []
 
-        def plant(path):
+        def plant(path: str) -> None:
             folders.append(os.path.dirname(path))
             os.rename(folders[0], decoy)
             os.symlink(decoy, folders[0])
@@ -189,7 +190,7 @@ class PlantedFiles(CacheCase):
         self.assertFalse(os.path.islink(folders[0]))
         self.assertEqual(1, len(os.listdir(decoy)))
 
-    def test_folder_of_another_user_is_not_used(self):
+    def test_folder_of_another_user_is_not_used(self) -> None:
         # Another user's folder cannot be made private again: every run
         # fetches, and nothing of the folder is read or written.
         if os.geteuid() != 0:

@@ -14,10 +14,11 @@ import string
 import tempfile
 import time
 import unittest
+from typing import Any, Callable
 
 import harness
 import test_rdap_netns as rdap_suite
-from harness import Case, Serve
+from harness import Case, Serve, Server
 from http_server import HttpServer, bootstrap, rdap
 
 IANA = "whois.iana.org"
@@ -167,7 +168,7 @@ CASES = [
 ]
 
 
-def registry_answer() -> dict:
+def registry_answer() -> dict[str, Any]:
     return {"objectClassName": "domain", "ldhName": f"example.{RDAP_ONLY}",
             "status": ["active"]}
 
@@ -177,7 +178,7 @@ class OnlyOverRdap(unittest.TestCase):
 
     maxDiff = 4000
 
-    def lookup(self, args, env=None):
+    def lookup(self, args: list[str], env: dict[str, str] | None = None) -> tuple[HttpServer, Server, bytes, bytes, int]:
         srv = HttpServer({"/boot/dns.json": bootstrap([[RDAP_ONLY], ["{http}/reg/"]]),
                           "/boot/asn.json": bootstrap([["64496-64511"], ["{http}/rir/"]]),
                           f"/reg/domain/example.{RDAP_ONLY}": rdap(registry_answer())})
@@ -190,7 +191,7 @@ class OnlyOverRdap(unittest.TestCase):
                 s.stop()
         return srv, servers[IANA], out, err, status
 
-    def test_the_rdap_server_receives_the_query(self):
+    def test_the_rdap_server_receives_the_query(self) -> None:
         srv, iana_srv, out, err, status = self.lookup([f"example.{RDAP_ONLY}"])
         self.assertEqual((0, b""), (status, err), out)
         self.assertEqual(f"The registry of .{RDAP_ONLY} answers only over RDAP.\n"
@@ -198,12 +199,12 @@ class OnlyOverRdap(unittest.TestCase):
         self.assertEqual(["/boot/dns.json", f"/reg/domain/example.{RDAP_ONLY}"], srv.paths())
         self.assertEqual(asked(RDAP_ONLY), iana_srv.queries)
 
-    def test_neither_port_43_nor_rdap(self):
+    def test_neither_port_43_nor_rdap(self) -> None:
         srv, _, out, err, status = self.lookup([f"example.{CLOSED}"])
         self.assertEqual((0, b"", b"This TLD has no whois server.\n"), (status, err, out))
         self.assertEqual(["/boot/dns.json"], srv.paths())
 
-    def test_a_number_without_a_server_anywhere(self):
+    def test_a_number_without_a_server_anywhere(self) -> None:
         srv, _, out, err, status = self.lookup(["AS70000"])
         self.assertEqual((0, b"", UNKNOWN_NUMBER), (status, err, out))
         self.assertEqual(["/boot/asn.json"], srv.paths())
@@ -212,10 +213,9 @@ class OnlyOverRdap(unittest.TestCase):
 class WithoutLibcurl(unittest.TestCase):
     """A registry that answers only over RDAP, and no libcurl to ask it."""
 
-    library_path = staticmethod(rdap_suite.MissingLibraries.library_path)
     without = rdap_suite.MissingLibraries.without
 
-    def test_the_package_is_named(self):
+    def test_the_package_is_named(self) -> None:
         if harness.under_wine():
             self.skipTest("Windows always has WinHTTP")
         servers = harness.start_servers(Case("iana", [], servers={IANA: iana()}, netns=True))
@@ -232,10 +232,11 @@ class CachedAnswers(unittest.TestCase):
     """IANA's answer for a TLD is kept a day; a stale one serves when IANA
     cannot be reached."""
 
-    def run_twice(self, tld: str, between=None, iana_second: bool = True):
+    def run_twice(self, tld: str, between: Callable[[str], None] | None = None,
+                  iana_second: bool = True) -> list[tuple[bytes, Server | None]]:
         registry = f"whois.nic.{tld}"
         RECORDS[tld] = record("domain", tld.upper(), registry, registry)
-        runs = []
+        runs: list[tuple[bytes, Server | None]] = []
         for run in range(2):
             names = {registry: REGISTRY} | ({IANA: iana()} if run == 0 or iana_second else {})
             servers = harness.start_servers(Case("cache", [], servers=names, netns=True))
@@ -252,9 +253,10 @@ class CachedAnswers(unittest.TestCase):
                 between(tld)
         return runs
 
-    def test_second_lookup_under_a_tld_asks_no_one_but_the_registry(self):
+    def test_second_lookup_under_a_tld_asks_no_one_but_the_registry(self) -> None:
         tld = "kept" + TAG
         (_, first), (out, second) = self.run_twice(tld)
+        assert first is not None and second is not None
         self.assertEqual(asked(tld), first.queries)
         self.assertEqual([], second.queries)
         self.assertIn(f"From the cache: IANA names whois.nic.{tld} for .{tld}.\n".encode(), out)
@@ -268,7 +270,7 @@ class CachedAnswers(unittest.TestCase):
         with open(path, "wb") as f:
             f.write(re.sub(rb"^(\S+) \d+", rb"\g<1> " + str(when).encode(), data))
 
-    def test_stale_answer_serves_when_iana_is_down(self):
+    def test_stale_answer_serves_when_iana_is_down(self) -> None:
         if harness.under_wine():
             self.skipTest("XDG_CACHE_HOME is not the Windows cache folder")
         tld = "stale" + TAG
@@ -276,13 +278,14 @@ class CachedAnswers(unittest.TestCase):
         self.assertIn(b"IANA cannot be asked (host not found): using its answer kept in the cache.\n"
                       + f"From the cache: IANA names whois.nic.{tld} for .{tld}.\n".encode(), out)
 
-    def test_entry_dated_beyond_a_day_is_asked_again(self):
+    def test_entry_dated_beyond_a_day_is_asked_again(self) -> None:
         # An end of life ten days ahead (a clock set back, a planted file)
         # buys no more than the day a fresh answer gets.
         if harness.under_wine():
             self.skipTest("XDG_CACHE_HOME is not the Windows cache folder")
         tld = "ahead" + TAG
         (_, _), (_, second) = self.run_twice(tld, between=lambda t: self.set_end_of_life(t, int(time.time()) + 864000))
+        assert second is not None
         self.assertEqual(asked(tld), second.queries)
 
 

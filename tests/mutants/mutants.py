@@ -125,7 +125,7 @@ class Worker:
             return "the build ran out of time"
         if r.returncode == 0:
             return None
-        errors = [l for l in r.stdout.decode(errors="replace").splitlines() if "error:" in l]
+        errors = [line for line in r.stdout.decode(errors="replace").splitlines() if "error:" in line]
         return (errors or ["the build failed"])[0][-300:]
 
     def suite(self, only: list[str] | None = None) -> tuple[list[str], bool]:
@@ -182,6 +182,7 @@ def failures(log: str) -> list[str]:
         m = re.match(r"(?:FAIL|ERROR): \S+ \(\S*?\.?(\w+\.\w+)\)", line)
         if m and current:
             rows.setdefault(current, []).append(m.group(1))
+
     def named(t: str) -> str:
         names = list(dict.fromkeys(rows.get(t, [])))  # subtests repeat a name
         if not names:
@@ -250,7 +251,8 @@ def main() -> int:
     files = tree_files()
     say(f"Preparing {len(workers)} copies of the tree under build/mutants/ ...")
     with ThreadPoolExecutor(len(workers)) as pool:
-        list(pool.map(lambda w: w.prepare(files), workers))
+        for prepared in [pool.submit(w.prepare, files) for w in workers]:
+            prepared.result()
     failed, _ = workers[0].suite()
     if failed:
         say("The suite fails on the unchanged tree: " + "; ".join(failed))
