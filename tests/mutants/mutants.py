@@ -4,8 +4,8 @@ builds it and runs the whole suite, and reports which test caught it.
 Several workers run side by side, each with its own copy of the tree and
 its own release build directory under build/mutants/; both are kept between
 runs, so that only the changed files are compiled again. A fault whose
-original text no longer occurs exactly once is reported as stale, never
-skipped in silence. Exit status 0 only when every fault was caught (or
+original text no longer occurs exactly once where its row says (locate.py)
+is reported as stale, never skipped in silence. Exit status 0 only when every fault was caught (or
 carries a reason why it cannot be) and none is stale or fails to build.
 """
 
@@ -25,6 +25,7 @@ from dataclasses import dataclass, field
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from faults import FAULTS, Fault  # noqa: E402
+from locate import Place, locate  # noqa: E402
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 BUILD_SECONDS = 900     # one build, the first full one included
@@ -88,12 +89,20 @@ def sync_tree(files: list[str], dest: str) -> None:
                 os.remove(os.path.join(d, n))
 
 
+def find(f: Fault, root: str = ROOT) -> Place | str:
+    """Where the fault goes in the tree at root, or why it no longer applies."""
+    return locate(root, f.file, f.original, f.within)
+
+
 def stale_reason(f: Fault) -> str:
-    path = os.path.join(ROOT, f.file)
-    if not os.path.isfile(path):
-        return "the file is gone"
-    count = open(path, encoding="utf-8").read().count(f.original)
-    return "" if count == 1 else f"the original text occurs {count} times"
+    place = find(f)
+    return place if isinstance(place, str) else ""
+
+
+def moved_to(f: Fault) -> str:
+    """The file that now holds the fault's function, when not the one named."""
+    place = find(f)
+    return place.file if isinstance(place, Place) and place.file != f.file else ""
 
 
 def cmake_regex(name: str) -> str:
@@ -144,13 +153,15 @@ class Worker:
 
     def plant(self, f: Fault) -> Outcome:
         start = time.monotonic()
-        path = os.path.join(self.tree, f.file)
-        original = open(path, encoding="utf-8").read()
-        if original.count(f.original) != 1:
-            return Outcome(f, "stale", detail="the copy differs from the tree")
+        place = find(f, self.tree)
+        if isinstance(place, str):
+            return Outcome(f, "stale", detail=f"the copy differs from the tree: {place}")
+        path = os.path.join(self.tree, place.file)
+        with open(path, encoding="utf-8") as fh:
+            original = fh.read()
         try:
             with open(path, "w", encoding="utf-8") as out:
-                out.write(original.replace(f.original, f.replacement))
+                out.write(original[:place.start] + f.replacement + original[place.end:])
             if (why := self.compile()) is not None:
                 return Outcome(f, "unbuilt", seconds=time.monotonic() - start, detail=why)
             failed, timed_out = self.suite()
@@ -230,7 +241,9 @@ def main() -> int:
     faults = [f for f in FAULTS if not args.match or any(m in f.file or m in f.why for m in args.match)]
     if args.list:
         for f in faults:
-            print(f"{'STALE ' + stale_reason(f) + ': ' if stale_reason(f) else ''}{label(f)}")
+            stale, moved = stale_reason(f), moved_to(f)
+            note = f"STALE {stale}: " if stale else f"MOVED to {moved}: " if moved else ""
+            print(f"{note}{label(f)}")
         return 0
     os.makedirs(os.path.join(ROOT, "build", "mutants"), exist_ok=True)
     lock = open(os.path.join(ROOT, "build", "mutants", "lock"), "w")
