@@ -4,9 +4,10 @@ builds it and runs the whole suite, and reports which test caught it.
 Several workers run side by side, each with its own copy of the tree and
 its own release build directory under build/mutants/; both are kept between
 runs, so that only the changed files are compiled again. A fault whose
-original text no longer occurs exactly once where its row says (locate.py)
-is reported as stale, never skipped in silence. Exit status 0 only when every fault was caught (or
-carries a reason why it cannot be) and none is stale or fails to build.
+original no longer occurs exactly once where its row says (locate.py) is
+reported as stale, never skipped in silence. Exit status 0 only when every
+fault was caught (or carries a reason why it cannot be) and none is stale
+or fails to build.
 """
 
 from __future__ import annotations
@@ -234,11 +235,12 @@ def main() -> int:
     p = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     p.add_argument("-j", "--workers", type=int, default=3, help="faults tried side by side (default 3)")
     p.add_argument("-k", "--match", action="append", default=[],
-                   help="only faults whose file or reason holds this text (may be repeated)")
+                   help="only faults whose file, function or reason holds this text (may be repeated)")
     p.add_argument("--list", action="store_true", help="list the faults and whether each still applies")
     args = p.parse_args()
 
-    faults = [f for f in FAULTS if not args.match or any(m in f.file or m in f.why for m in args.match)]
+    faults = [f for f in FAULTS if not args.match or any(m in f.file or m in f.within or m in f.why
+                                                         for m in args.match)]
     if args.list:
         for f in faults:
             stale, moved = stale_reason(f), moved_to(f)
