@@ -19,7 +19,7 @@ from typing import NamedTuple
 # characters, or one other visible character.
 TOKEN = re.compile(r'"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])*\'|//[^\n]*|\w+'
                    r"|->|::|<<=?|>>=?|&&|\|\||\+\+|--|[<>=!+\-*/%&|^]=|\S")
-# Literals and comments, skipped whole while braces are counted.
+# Literals and comments, blanked out before names and braces are read.
 SKIPPED = re.compile(r'"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])*\'|//[^\n]*|/\*.*?\*/', re.S)
 # What may stand between a definition's name (and parameters) and its body:
 # qualifiers, a trailing return type, "= " before a table's braces.
@@ -46,27 +46,29 @@ def token_pattern(original: str) -> re.Pattern[str]:
     return re.compile("".join(out))
 
 
-def closing(text: str, start: int, opener: str, closer: str) -> int:
+def blanked(text: str) -> str:
+    """The text with every literal and comment made blanks (line breaks
+    kept), so that the same offsets hold only code."""
+    return SKIPPED.sub(lambda m: re.sub(r"[^\n]", " ", m.group()), text)
+
+
+def closing(code: str, start: int, opener: str, closer: str) -> int:
     """The index just past the bracket that closes the one at start, or -1."""
-    depth, i = 0, start
-    while i < len(text):
-        m = SKIPPED.match(text, i)
-        if m:
-            i = m.end()
-            continue
-        if text[i] == opener:
+    depth = 0
+    for i in range(start, len(code)):
+        if code[i] == opener:
             depth += 1
-        elif text[i] == closer:
+        elif code[i] == closer:
             depth -= 1
             if depth == 0:
                 return i + 1
-        i += 1
     return -1
 
 
 def bodies(text: str, name: str) -> list[tuple[int, int]]:
     """The bodies ({ to }) of every definition of `name` in the text: the
     name, its parameters if any, then nothing but qualifiers before "{"."""
+    text = blanked(text)
     found = []
     for m in re.finditer(rf"\b{re.escape(name)}\b", text):
         i = m.end()

@@ -11,14 +11,16 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from locate import Place, locate  # noqa: E402
 
-# Two functions that share a line, braces in literals and comments, and a
-# table; the second function's body is written over several lines.
+# Two functions that share a line, braces in literals and comments, a
+# table after a comment that names a function; the second function's body
+# is written over several lines.
 SOURCE = """\
 int low(int n) {
     if (n <= 9) return 1; // not "}" yet
     return 0;
 }
 
+// not part of low
 static const char* const names[] = {"{", "}"};
 
 bool high(int n, const char* s = "){")
