@@ -15,10 +15,11 @@ import string
 import tempfile
 import time
 import unittest
+from typing import Any, Callable
 
 import harness
 import test_rdap_netns as rdap_suite
-from harness import Case, Serve
+from harness import Case, Serve, Server
 from http_server import HttpServer, bootstrap, rdap
 
 IANA = "whois.iana.org"
@@ -204,7 +205,7 @@ class OnlyOverRdap(unittest.TestCase):
                 s.stop()
         return srv, servers[IANA], out, err, status
 
-    def test_the_rdap_server_receives_the_query(self):
+    def test_the_rdap_server_receives_the_query(self) -> None:
         srv, iana_srv, out, err, status = self.lookup([f"example.{RDAP_ONLY}"])
         self.assertEqual((0, b""), (status, err), out)
         self.assertEqual(f"The registry of .{RDAP_ONLY} answers only over RDAP.\n"
@@ -244,7 +245,7 @@ class OnlyOverRdap(unittest.TestCase):
         self.assertEqual((0, b"", b"This TLD has no whois server.\n"), (status, err, out))
         self.assertEqual(["/boot/dns.json"], srv.paths())
 
-    def test_a_number_without_a_server_anywhere(self):
+    def test_a_number_without_a_server_anywhere(self) -> None:
         srv, _, out, err, status = self.lookup(["AS70000"])
         self.assertEqual((0, b"", UNKNOWN_NUMBER), (status, err, out))
         self.assertEqual(["/boot/asn.json"], srv.paths())
@@ -253,10 +254,9 @@ class OnlyOverRdap(unittest.TestCase):
 class WithoutLibcurl(unittest.TestCase):
     """A registry that answers only over RDAP, and no libcurl to ask it."""
 
-    library_path = staticmethod(rdap_suite.MissingLibraries.library_path)
     without = rdap_suite.MissingLibraries.without
 
-    def test_the_package_is_named(self):
+    def test_the_package_is_named(self) -> None:
         if harness.under_wine():
             self.skipTest("Windows always has WinHTTP")
         servers = harness.start_servers(Case("iana", [], servers={IANA: iana()}, netns=True))
@@ -301,7 +301,7 @@ class CachedAnswers(unittest.TestCase):
         self.assertEqual((0, err), (status, got_err), out)
         self.assertTrue(out.endswith(SHOWN), out)
 
-    def test_second_lookup_under_a_tld_asks_no_one_but_the_registry(self):
+    def test_second_lookup_under_a_tld_asks_no_one_but_the_registry(self) -> None:
         tld = "kept" + TAG
         second, (first_iana, second_iana) = self.run_twice(tld)
         self.served_by_the_registry(second)
@@ -363,7 +363,7 @@ class CachedAnswers(unittest.TestCase):
                                   "of IANA's.\n".encode(), 2), runs[0])
                 self.assertEqual((SHOWN, b"", 0), runs[1])
 
-    def test_entry_dated_beyond_a_day_is_asked_again(self):
+    def test_entry_dated_beyond_a_day_is_asked_again(self) -> None:
         # An end of life ten days ahead (a clock set back, a planted file)
         # buys no more than the day a fresh answer gets.
         if harness.under_wine():
