@@ -156,7 +156,7 @@ class StandardStreams(unittest.TestCase):
                 self.assertRegex(err, write_error(b"No space left on device"))
                 self.assertEqual(status, 2)
 
-    def test_broken_pipe_stops_at_once(self):
+    def test_broken_pipe_stops_at_once(self) -> None:
         # SIGPIPE ends the run as it ends other tools in a pipeline; where it
         # is ignored (and on Windows) the failed write is reported, status 2.
         # Either way the rest of the answer is not read.

@@ -356,7 +356,7 @@ class HostileAnswers(unittest.TestCase):
             kib = int(peak.read().split()[-1]) if measure else None
         return proc.stdout, proc.stderr, proc.returncode, kib
 
-    def assert_peak_bounded(self, kib, body: bytes):
+    def assert_peak_bounded(self, kib: int | None, body: bytes) -> None:
         if kib is not None:
             self.assertLess(kib, self.FIXED_KIB + 4 * len(body) // 1024)
 
@@ -380,7 +380,7 @@ class HostileAnswers(unittest.TestCase):
         self.assertTrue(out.endswith(b"[text cut at 1024 KiB: the rest of this answer is not shown]\n"), out[-100:])
         self.assert_peak_bounded(kib, body)
 
-    def test_many_small_values(self):
+    def test_many_small_values(self) -> None:
         # Each shape just under the size limit, all read: values of no use
         # are passed over, numbers shown up to the text cap.
         size = (4 << 20) - 100
@@ -398,7 +398,7 @@ class HostileAnswers(unittest.TestCase):
         self.assertEqual((0, b"", b""), (status, err, out))
         self.assert_peak_bounded(kib, members)
 
-    def test_nesting_too_deep_to_index(self):
+    def test_nesting_too_deep_to_index(self) -> None:
         body = b"[" * 1_700_000 + b"]" * 1_700_000
         out, err, status, kib = self.lookup(body)
         self.assertEqual((2, b""), (status, out))
@@ -555,7 +555,8 @@ class Https(unittest.TestCase):
     def tearDownClass(cls) -> None:
         shutil.rmtree(cls.dir, ignore_errors=True)
 
-    def lookup(self, env, routes=None, options=("--rdap",)):
+    def lookup(self, env: dict[str, str], routes: dict[str, Reply] | None = None,
+               options: tuple[str, ...] = ("--rdap",)) -> tuple[HttpServer, bytes, bytes, int]:
         srv = HttpServer(routes or {"/rir/autnum/64500": rdap(AUTNUM)}, tls=self.context)
         try:
             out, err, status = harness.run_whois([*options, "-h", srv.origin + "/rir/", "as64500"], env)
@@ -593,7 +594,7 @@ class Https(unittest.TestCase):
         self.assertEqual(f"{srv.origin}/rir/autnum/64500: redirect to {plain.origin}/rir/autnum/64500 refused.\n",
                          err.decode())
 
-    def test_ca_file_adds_trust(self):
+    def test_ca_file_adds_trust(self) -> None:
         # -h https://... goes over RDAP with or without --rdap.
         for options in (("--rdap",), ()):
             with self.subTest(options=options):

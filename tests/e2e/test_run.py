@@ -44,6 +44,7 @@ def document(servers: list[tuple[str, bytes, bytes]], messages: bytes = b"") -> 
         out = out.replace(f'"PORT:{name}"'.encode(), f"{{port:{name}}}".encode())
     return out
 
+
 CASES = [
     # --- the run -------------------------------------------------------------
     Case("no arguments", [], stderr=USAGE, stdout=b"", status=2),

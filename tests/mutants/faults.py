@@ -285,5 +285,6 @@ FAULTS = [
     Fault("src/front/run.cpp", "if (opts.server && port::is_http_url(*opts.server)) opts.rdap = true;", "",
           '-h https://... without --rdap ends with "Host http not found."', within="run"),
     Fault("src/port/http_curl.cpp", "api.version >= protocols_str_since", "false",
-          "RDAP limits its protocols with the option libcurl deprecated", same="libcurl 7.88 takes either form, and no older libcurl is installed to run the other branch", within="allow_http_only"),
+          "RDAP limits its protocols with the option libcurl deprecated", within="allow_http_only",
+          same="libcurl 7.88 takes either form, and no older libcurl is installed to run the other branch"),
 ]
