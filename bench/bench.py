@@ -16,12 +16,14 @@ import hashlib
 import json
 import os
 import platform
+import resource
 import shutil
 import statistics
 import subprocess
 import sys
 import tempfile
 import time
+from typing import IO, Any
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
@@ -44,18 +46,23 @@ HIDING_PAIRS = {
 HIDING_TARGET = 0.9
 RSS_TARGET_KIB = 4096    # peak resident set size, below
 
+Stats = dict[str, Any]  # median, min, max, all (and of_medians for a ratio)
+Micro = dict[str, tuple[str, list[float]]]  # benchmark -> unit, value of each repetition
+Row = tuple[str, str, str, str, str, str]  # a line of the table
+
 
 class Server:
     """bench/server.py in its own process, so that it never competes with
     the measuring process for the interpreter."""
 
-    def __init__(self, kind):
+    def __init__(self, kind: str) -> None:
         self.proc = subprocess.Popen([sys.executable, os.path.join(HERE, "server.py"), kind],
                                      stdout=subprocess.PIPE, text=True)
+        assert self.proc.stdout is not None
         port, size = self.proc.stdout.readline().split()
         self.port, self.size = int(port), int(size)
 
-    def close(self):
+    def close(self) -> None:
         self.proc.kill()
         self.proc.wait()
 
@@ -64,22 +71,25 @@ class Run:
     """One client run: wall seconds from start until the output has been
     taken in full, and the client's own user and system CPU seconds."""
 
-    def __init__(self, wall, user, system):
+    def __init__(self, wall: float, user: float, system: float) -> None:
         self.wall, self.user, self.system = wall, user, system
 
 
-def spawn(argv, stdin_bytes, stdout):
+def spawn(argv: list[str], stdin_bytes: bytes | None,
+          stdout: int | IO[Any]) -> tuple[subprocess.Popen[bytes], IO[bytes]]:
     err = tempfile.TemporaryFile()
     p = subprocess.Popen(argv, stdin=subprocess.PIPE if stdin_bytes is not None else subprocess.DEVNULL,
                          stdout=stdout, stderr=err)
     if stdin_bytes is not None:
+        assert p.stdin is not None
         p.stdin.write(stdin_bytes)
         p.stdin.close()
     return p, err
 
 
-def reap(p, err, argv):
+def reap(p: subprocess.Popen[bytes], err: IO[bytes], argv: list[str]) -> resource.struct_rusage:
     """Waits for the client; returns its rusage."""
+    usage: resource.struct_rusage
     _, status, usage = os.wait4(p.pid, 0)
     p.returncode = os.waitstatus_to_exitcode(status)
     if p.returncode != 0:
@@ -88,7 +98,7 @@ def reap(p, err, argv):
     return usage
 
 
-def run_once(argv, stdin_bytes, sink, path=None):
+def run_once(argv: list[str], stdin_bytes: bytes | None, sink: str, path: str | None = None) -> Run:
     if sink == "pipe":
         r, w = os.pipe()
         cat = subprocess.Popen(["cat"], stdin=r, stdout=subprocess.DEVNULL)
@@ -101,6 +111,7 @@ def run_once(argv, stdin_bytes, sink, path=None):
         wall = time.perf_counter() - start
     else:
         target = os.devnull if sink == "devnull" else path
+        assert target is not None, f"{sink} needs a file"
         with open(target, "wb") as out:
             start = time.perf_counter()
             p, err = spawn(argv, stdin_bytes, out)
@@ -109,7 +120,7 @@ def run_once(argv, stdin_bytes, sink, path=None):
     return Run(wall, usage.ru_utime, usage.ru_stime)
 
 
-def peak_rss(argv, stdin_bytes):
+def peak_rss(argv: list[str], stdin_bytes: bytes | None) -> int:
     """Peak resident set size in KiB. Measured through GNU time: a child
     forked from this interpreter would carry the interpreter's size into its
     peak (Linux keeps the high-water mark across exec); GNU time is small."""
@@ -118,32 +129,32 @@ def peak_rss(argv, stdin_bytes):
         return int(out.read().split()[-1])
 
 
-def whois_cmd(binary, port):
+def whois_cmd(binary: str, port: int) -> list[str]:
     return [binary, "-h", "127.0.0.1", "-p", str(port), "benchmark.example"]
 
 
-def nc_cmd(port):
+def nc_cmd(port: int) -> list[str]:
     return ["nc", "127.0.0.1", str(port)]
 
 
 QUERY = b"benchmark.example\r\n"
 
 
-def stats(values):
+def stats(values: list[float]) -> Stats:
     return {"median": statistics.median(values), "min": min(values), "max": max(values), "all": values}
 
 
-def alternate(srv, binary, sink, runs, path=None):
+def alternate(srv: Server, binary: str, sink: str, runs: int, path: str | None = None) -> dict[str, Any]:
     """Runs whois and nc in alternation (which one goes first alternates
     too); returns per-client time and CPU figures."""
     cmds = {"whois": (whois_cmd(binary, srv.port), None), "nc": (nc_cmd(srv.port), QUERY)}
-    got = {who: [] for who in cmds}
+    got: dict[str, list[Run]] = {who: [] for who in cmds}
     for i in range(runs):
         order = list(cmds) if i % 2 == 0 else list(reversed(cmds))
         for who in order:
             argv, stdin = cmds[who]
             got[who].append(run_once(argv, stdin, sink, path))
-    out = {}
+    out: dict[str, Any] = {}
     for who, rs in got.items():
         out[who] = {"wall": stats([r.wall for r in rs]), "user": stats([r.user for r in rs]),
                     "system": stats([r.system for r in rs]), "cpu": stats([r.user + r.system for r in rs])}
@@ -154,7 +165,7 @@ def alternate(srv, binary, sink, runs, path=None):
     return out
 
 
-def digest_of(binary, srv, path):
+def digest_of(binary: str, srv: Server, path: str) -> str:
     run_once(whois_cmd(binary, srv.port), None, "tmpfs", path)
     h = hashlib.sha256()
     with open(path, "rb") as f:
@@ -163,7 +174,7 @@ def digest_of(binary, srv, path):
     return h.hexdigest()
 
 
-def micro(bench_binary, repetitions):
+def micro(bench_binary: str, repetitions: int) -> Micro:
     """Every repetition of a Google Benchmark program, in repetition order:
     ns per item where it counts items, MB/s where it counts bytes. The
     repetitions of its benchmarks are interleaved, so that the load of the
@@ -172,7 +183,7 @@ def micro(bench_binary, repetitions):
                         f"--benchmark_repetitions={repetitions}",
                         "--benchmark_enable_random_interleaving=true"],
                        check=True, capture_output=True, text=True)
-    runs = {}
+    runs: dict[str, tuple[str, dict[int, float]]] = {}
     for b in json.loads(r.stdout)["benchmarks"]:
         if b.get("run_type") != "iteration":
             continue
@@ -186,10 +197,11 @@ def micro(bench_binary, repetitions):
     return {name: (unit, [values[i] for i in sorted(values)]) for name, (unit, values) in runs.items()}
 
 
-def micro_rows(ns):
+def micro_rows(ns: Micro) -> tuple[list[Row], list[str]]:
     """Table rows of the micro-benchmarks, then of the -H ratios (run with
     -H over run without, repetition by repetition), and the targets missed."""
-    rows, missed = [], []
+    rows: list[Row] = []
+    missed: list[str] = []
     for name, (unit, values) in sorted(ns.items()):
         rows.append((f"micro-benchmark: {name}",
                      f"{statistics.median(values):.1f} {unit} ({min(values):.1f}–{max(values):.1f})",
@@ -208,20 +220,20 @@ def micro_rows(ns):
     return rows, missed
 
 
-def print_table(rows):
-    header = ("measure", "whois", "raw copy (nc)", "ratio", "target", "")
+def print_table(rows: list[Row]) -> Row:
+    header: Row = ("measure", "whois", "raw copy (nc)", "ratio", "target", "")
     widths = [max(len(str(r[i])) for r in rows + [header]) for i in range(len(header))]
     for r in [header] + rows:
         print("  ".join(str(c).ljust(w) for c, w in zip(r, widths)).rstrip())
     return header
 
 
-def load():
+def load() -> dict[str, float]:
     one, five, fifteen = os.getloadavg()
     return {"1min": one, "5min": five, "15min": fifteen}
 
 
-def main():
+def main() -> None:
     ap = argparse.ArgumentParser()
     ap.add_argument("--whois", default=os.path.join(ROOT, "build", "release", "whois"))
     ap.add_argument("--previous", help="binary of the previous build, whose output bytes must be the same")
@@ -236,7 +248,7 @@ def main():
     args = ap.parse_args()
     if args.micro_only:
         before = load()
-        ns = {}
+        ns: Micro = {}
         for program in args.micro_bench:
             ns.update(micro(program, args.micro_repetitions))
         after = load()
@@ -251,7 +263,7 @@ def main():
     load_before = load()
     fd, path = tempfile.mkstemp(prefix="whois-bench-", dir=TMPFS if os.path.isdir(TMPFS) else None)
     os.close(fd)
-    results = {"sinks": {}, "same_output": {}}
+    results: dict[str, Any] = {"sinks": {}, "same_output": {}}
     try:
         for kind in ("lines100mb", "oneline50mb", "short"):
             srv = Server(kind)
@@ -282,15 +294,15 @@ def main():
         ns.update(micro(program, args.micro_repetitions))
 
     mb = results["answer_bytes"] / 1e6
-    rows = []
+    rows: list[Row] = []
 
-    def rate(wall):
+    def rate(wall: Stats) -> str:
         return f"{mb / wall['median']:.0f} MB/s ({mb / wall['max']:.0f}–{mb / wall['min']:.0f})"
 
-    def cpu(c):
+    def cpu(c: Stats) -> str:
         return f"{c['median'] * 100 / mb * 1e3:.0f} ms ({c['min'] * 100 / mb * 1e3:.0f}–{c['max'] * 100 / mb * 1e3:.0f})"
 
-    missed = []
+    missed: list[str] = []
     for sink, (label, target) in SINKS.items():
         s = results["sinks"][sink]
         r = s["ratio"]
@@ -308,7 +320,7 @@ def main():
     if not ok:
         missed.append("latency")
 
-    def ms(wall):
+    def ms(wall: Stats) -> str:
         return f"{wall['median'] * 1e3:.2f} ms ({wall['min'] * 1e3:.2f}–{wall['max'] * 1e3:.2f})"
 
     inv = lat["ratio"]

@@ -19,35 +19,38 @@ import re
 import subprocess
 import sys
 from collections import defaultdict
+from typing import Any
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
 import harness  # noqa: E402  (namespace entry, shared with the e2e suites)
 from http_server import RDAP_TYPE, HttpServer, Reply  # noqa: E402
 
 ENTITY = r"(entity |abuse )?"
+Json = Any  # a value as json.loads gives it
+Fact = tuple[str, str, "str | None"]  # label regex, value, wrong-label regex or None
 
 
-def words(text):
+def words(text: object) -> str:
     """Whitespace collapsed; control bytes count as blanks."""
     return " ".join(re.sub(r"[\x00-\x1f\x7f]", " ", str(text)).split())
 
 
-def event_label(action):
+def event_label(action: object) -> str:
     return r"(entity )?" + re.escape(words(action)) + r"( by .*)?"
 
 
 class Facts:
-    def __init__(self):
-        self.items = []  # (label regex, value, wrong-label regex or None)
+    def __init__(self) -> None:
+        self.items: list[Fact] = []
 
-    def add(self, label, value, wrong=None):
+    def add(self, label: str, value: Json, wrong: str | None = None) -> None:
         if isinstance(value, bool):
             value = "signed" if value else "unsigned"
         if isinstance(value, (str, int)) and words(value):
             self.items.append((label, words(value), wrong))
 
 
-def texts(f, j, key, label):
+def texts(f: Facts, j: Json, key: str, label: str) -> None:
     for item in j.get(key) or []:
         if not isinstance(item, dict):
             continue
@@ -59,7 +62,7 @@ def texts(f, j, key, label):
             f.add(lab, line)
 
 
-def vcard(f, entity, abuse):
+def vcard(f: Facts, entity: Json, abuse: bool) -> None:
     card = entity.get("vcardArray")
     if not isinstance(card, list) or len(card) < 2:
         return
@@ -68,7 +71,7 @@ def vcard(f, entity, abuse):
         if not isinstance(prop, list) or len(prop) < 4:
             continue
         name, params, value = str(prop[0]).lower(), prop[1] or {}, prop[3]
-        types = []
+        types: list[str] = []
         for k, v in params.items():
             if k.lower() == "type":
                 types += [str(t).lower() for t in (v if isinstance(v, list) else [v])]
@@ -94,7 +97,7 @@ def vcard(f, entity, abuse):
             f.add(prefix + "address", first)
 
 
-def common(f, j, entity):
+def common(f: Facts, j: Json, entity: bool) -> None:
     pre = ENTITY if entity else ""
     for s in j.get("status") or []:
         f.add(pre + "status", s)
@@ -111,7 +114,7 @@ def common(f, j, entity):
         f.add("redacted", name.get("description") or name.get("type") or "")
 
 
-def entity_facts(f, e):
+def entity_facts(f: Facts, e: Json) -> None:
     if not isinstance(e, dict):
         return
     abuse = "abuse" in [str(r).lower() for r in e.get("roles") or []]
@@ -124,7 +127,7 @@ def entity_facts(f, e):
         entity_facts(f, n)
 
 
-def answer_facts(j):
+def answer_facts(j: Json) -> list[Fact]:
     f = Facts()
     kind = j.get("objectClassName")
     if kind == "entity":
@@ -158,8 +161,8 @@ def answer_facts(j):
     f.add("dnssec", dns.get("delegationSigned", ""))
     for ds in dns.get("dsData") or []:
         f.add("ds data", f"{ds.get('keyTag')} {ds.get('algorithm')} {ds.get('digestType')} {ds.get('digest')}")
-    for key in dns.get("keyData") or []:
-        f.add("dnskey data", f"{key.get('flags')} {key.get('protocol')} {key.get('algorithm')} {key.get('publicKey')}")
+    for dk in dns.get("keyData") or []:
+        f.add("dnskey data", f"{dk.get('flags')} {dk.get('protocol')} {dk.get('algorithm')} {dk.get('publicKey')}")
     common(f, j, False)
     for e in j.get("entities") or []:
         entity_facts(f, e)
@@ -167,9 +170,9 @@ def answer_facts(j):
     return f.items
 
 
-def records(text):
+def records(text: str) -> list[tuple[str, str]]:
     """(label, value text) for each labelled line with its continuation lines."""
-    out = []
+    out: list[tuple[str, list[str], int]] = []
     for line in text.split("\n"):
         indent = len(line) - len(line.lstrip(" "))
         m = re.match(r"\s*([^:]+?): (.*)$", line)
@@ -180,8 +183,9 @@ def records(text):
     return [(label, words(" ".join(v))) for label, v, _ in out]
 
 
-def measure(recs, items):
-    shown, missing, wrong = 0, [], 0
+def measure(recs: list[tuple[str, str]], items: list[Fact]) -> tuple[int, list[tuple[str, str]], int]:
+    shown, wrong = 0, 0
+    missing: list[tuple[str, str]] = []
     for label, value, bad in items:
         if any(re.fullmatch(label, lab, re.I) and value.lower() in text.lower() for lab, text in recs):
             shown += 1
@@ -192,11 +196,11 @@ def measure(recs, items):
     return shown, missing, wrong
 
 
-def main():
+def main() -> None:
     harness.enter_namespace()
     harness.setup_namespace()
     program, folder = sys.argv[1], sys.argv[2]
-    totals = defaultdict(lambda: [0, 0, 0])
+    totals: defaultdict[str, list[int]] = defaultdict(lambda: [0, 0, 0])
     for name in sorted(os.listdir(folder)):
         path = os.path.join(folder, name)
         if name.endswith((".md", ".txt")) or "--error-" in name:

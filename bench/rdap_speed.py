@@ -26,6 +26,7 @@ import subprocess
 import sys
 import tempfile
 import time
+from typing import Any, AnyStr
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
@@ -41,11 +42,11 @@ class PlainServer(HttpServer):
     """Sends bodies as they are: no placeholders to fill in, no time spent
     looking for them."""
 
-    def fill(self, text):  # type: ignore[no-untyped-def]
+    def fill(self, text: AnyStr) -> AnyStr:
         return text
 
 
-def entity(i: int) -> dict:
+def entity(i: int) -> dict[str, Any]:
     """A contact as registries write them."""
     return {
         "objectClassName": "entity", "handle": f"NOC{i}-EXAMPLE", "roles": ["technical", "administrative"],
@@ -70,9 +71,10 @@ def answer(size: int) -> bytes:
     """A network's answer of about `size` bytes, never more."""
     head = {"rdapConformance": ["rdap_level_0"], "objectClassName": "ip network", "handle": "NET-192-0-2-0-1",
             "startAddress": "192.0.2.0", "endAddress": "192.0.2.255", "ipVersion": "v4", "name": "EXAMPLE-NET",
-            "type": "DIRECT ALLOCATION", "entities": [],
+            "type": "DIRECT ALLOCATION",
             "notices": [{"title": "Terms of Use", "description": ["Use of this data is subject to terms."]}]}
-    entities: list[dict] = head["entities"]  # type: ignore[assignment]
+    entities: list[dict[str, Any]] = []
+    head["entities"] = entities
     total = len(json.dumps(head))
     while True:
         e = entity(len(entities))

@@ -22,14 +22,13 @@ import threading
 MB = 1_000_000
 
 
-def lines(total, seed=1):
+def lines(total: int, seed: int = 1) -> bytes:
     rnd = random.Random(seed)
     chunk = bytearray()
     while len(chunk) < MB:
         n = rnd.randint(60, 80) - 2
         chunk += bytes(rnd.choice(b"abcdefghijklmnopqrstuvwxyz0123456789 :.-") for _ in range(n))
         chunk += b"\r\n"
-    chunk = bytes(chunk)
     out = bytearray()
     while len(out) < total:
         out += chunk
@@ -38,7 +37,7 @@ def lines(total, seed=1):
     return bytes(out[:cut])
 
 
-def answer(kind):
+def answer(kind: str) -> bytes:
     if kind == "lines100mb":
         return lines(100 * MB)
     if kind == "short":
@@ -48,7 +47,7 @@ def answer(kind):
     raise SystemExit(f"unknown answer kind {kind}")
 
 
-def serve(conn, data):
+def serve(conn: socket.socket, data: bytes) -> None:
     with conn:
         try:
             conn.settimeout(10)  # a client that sends no query is dropped
@@ -59,7 +58,7 @@ def serve(conn, data):
             pass
 
 
-def main():
+def main() -> None:
     data = answer(sys.argv[1])
     port = int(sys.argv[2]) if len(sys.argv) > 2 else 0
     lsock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)

@@ -10,7 +10,6 @@
 #include "hide.h"
 #include "time_limits.h"
 #include "base/text.h"
-#include "hide.h"
 #include "port/line_ends.h"
 #include "transcript.h"
 

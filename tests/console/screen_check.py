@@ -24,6 +24,7 @@ import sys
 import tempfile
 import time
 import unittest
+from typing import Callable, Sequence
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 import harness  # noqa: E402
@@ -34,13 +35,12 @@ WAIT_SECONDS = 60
 WINE_RUN = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "cmake", "wine-run.sh")
 
 
-
 @dataclasses.dataclass
 class Case:
     name: str
     args: list[str]
     reply: bytes | None = None       # one server, "s", answering this
-    screen: list | None = None       # expected lines; None: the usage text
+    screen: Sequence[str | re.Pattern[str]] = ()  # expected lines
     status: int = 0
     linux: bool = True               # the Linux binary must show the same
     key_after: str | None = None     # send a key once this line is on screen
@@ -143,7 +143,7 @@ class Terminal:
             lines.pop()
         return lines
 
-    def wait(self, session: str, done, what: str) -> None:
+    def wait(self, session: str, done: Callable[[], bool], what: str) -> None:
         deadline = time.monotonic() + WAIT_SECONDS
         while not done():
             if time.monotonic() > deadline:
@@ -240,7 +240,7 @@ class ScreenCheck(unittest.TestCase):
                 self.assertEqual(changed, {}, "the answer changed the terminal's state")
                 if case.redirect:
                     # The relay ends every line with LF alone; no byte is recoded.
-                    self.assertEqual(written, case.reply.replace(b"\r\n", b"\n"))
+                    self.assertEqual(written, (case.reply or b"").replace(b"\r\n", b"\n"))
                 if case.queries is not None:
                     self.assertEqual(len(server.queries), case.queries)
 
@@ -261,8 +261,8 @@ class ScreenCheck(unittest.TestCase):
         cells.close()
         try:
             _, status, _ = self.term.run([WINE_RUN, self.opts.cells, windows_path(cells.name),
-                                       windows_path(self.opts.exe), "-h", "127.0.0.1", "-p", str(server.port),
-                                       "x"])
+                                          windows_path(self.opts.exe), "-h", "127.0.0.1", "-p", str(server.port),
+                                          "x"])
             with open(cells.name, encoding="utf-8") as f:
                 rows = f.read().split("\n")
         finally:

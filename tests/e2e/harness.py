@@ -71,7 +71,7 @@ import time
 import tty
 import types
 import unittest
-from typing import Callable, Iterable, Union
+from typing import AnyStr, Callable, Iterable, Union
 
 import http_server
 from http_server import HttpServer
@@ -104,7 +104,7 @@ class Case:
     env: dict[str, str] = dataclasses.field(default_factory=dict)
     queries: dict[str, list[bytes]] | None = None  # server -> queries received, in order
     stdout: bytes | None = None
-    stderr: bytes | re.Pattern | None = None  # a pattern must match the whole text
+    stderr: bytes | re.Pattern[bytes] | None = None  # a pattern must match the whole text
     status: int = 0
     netns: bool = False
     stdout_check: Callable[[bytes], bool] | None = None  # for output too big to spell out
@@ -127,6 +127,8 @@ class Server:
         self._sock.bind((address, port))
         self._sock.listen(0 if behaviour.mode == "unanswered" else 16)
         self._sock.settimeout(0.2)
+        self.address: str
+        self.port: int
         self.address, self.port = self._sock.getsockname()[:2]
         self._stop = threading.Event()
         self._threads: list[threading.Thread] = []
@@ -233,7 +235,8 @@ def free_port() -> int:
     """A loopback port where nothing listens (bound, then released)."""
     with socket.socket() as s:
         s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
+        port: int = s.getsockname()[1]
+        return port
 
 
 # ---- Namespace mode --------------------------------------------------------
@@ -268,6 +271,7 @@ def setup_namespace() -> None:
 
 def write_hosts(names: dict[str, list[str]]) -> None:
     # Rewritten in place: the bind mount follows the file's inode.
+    assert HOSTS_FILE is not None, "setup_namespace() first"
     with open(HOSTS_FILE, "r+" if os.path.exists(HOSTS_FILE) else "w") as f:
         f.seek(0)
         f.truncate()
@@ -292,20 +296,18 @@ def under_wine() -> bool:
     return "wine" in os.environ.get("WHOIS_CMD", "") + " " + " ".join(sys.argv[1:])
 
 
-def _fill(text, servers: dict[str, Server], http: HttpServer | None = None):
-    if text is None:
-        return None
+def _fill(text: AnyStr, servers: dict[str, Server], http: HttpServer | None = None) -> AnyStr:
     if http is not None:
         text = http.fill(text)
-    as_bytes = isinstance(text, (bytes, bytearray))
-    s = text.decode("latin-1") if as_bytes else text
 
-    def sub(m: re.Match) -> str:
+    def sub(m: re.Match[str]) -> str:
         srv = servers[m.group(2)]
         return str(srv.port) if m.group(1) == "port" else srv.address
 
-    s = re.sub(r"\{(port|host):([^}]+)\}", sub, s)
-    return s.encode("latin-1") if as_bytes else s
+    placeholder = r"\{(port|host):([^}]+)\}"
+    if isinstance(text, str):
+        return re.sub(placeholder, sub, text)
+    return re.sub(placeholder, sub, text.decode("latin-1")).encode("latin-1")
 
 
 # The caller's variables that would change what the program does; a proxy
@@ -320,7 +322,8 @@ def base_env(extra: dict[str, str]) -> dict[str, str]:
     return env
 
 
-def run_whois(args: list[str], env: dict[str, str] | None = None, timeout: float = RUN_SECONDS):
+def run_whois(args: list[str], env: dict[str, str] | None = None,
+              timeout: float = RUN_SECONDS) -> tuple[bytes, bytes, int]:
     proc = subprocess.run(whois_command() + args, env=base_env(env or {}),
                           stdin=subprocess.DEVNULL, capture_output=True, timeout=timeout)
     return proc.stdout, proc.stderr, proc.returncode
@@ -351,7 +354,7 @@ def read_all(fds: dict[str, int], seconds: float) -> dict[str, bytes]:
     return got
 
 
-def run_on_terminals(args: list[str], env: dict[str, str], terminals: tuple[str, ...]):
+def run_on_terminals(args: list[str], env: dict[str, str], terminals: tuple[str, ...]) -> tuple[bytes, bytes, int]:
     """Runs the program with the named streams on terminals of their own
     (raw, so that what it writes arrives unchanged) and the others on pipes."""
     ours, theirs = {}, {}
@@ -412,14 +415,14 @@ class Scene:
         self.case = case
         self.servers: dict[str, Server] = {}
         self.http = HttpServer(case.http) if case.http is not None else None
-        self.cache = tempfile.mkdtemp(prefix="whois-e2e-cache-") if self.http else None
+        self.cache = tempfile.mkdtemp(prefix="whois-e2e-cache-") if self.http else ""
         try:
             self.servers = start_servers(case, self.http)
         except BaseException:
             self.stop()
             raise
 
-    def fill(self, text):
+    def fill(self, text: AnyStr) -> AnyStr:
         return _fill(text, self.servers, self.http)
 
     def env(self) -> dict[str, str]:
@@ -455,7 +458,8 @@ def check_case(test: unittest.TestCase, case: Case) -> None:
     check_results(test, case, scene, (out, err, status), took)
 
 
-def check_results(test: unittest.TestCase, case: Case, scene: Scene, result, took: float) -> None:
+def check_results(test: unittest.TestCase, case: Case, scene: Scene, result: tuple[bytes, bytes, int],
+                  took: float) -> None:
     out, err, status = result
     ctx = f"\nstdout: {out[:2000]!r}\nstderr: {err[:2000]!r}"
     if scene.http:
@@ -476,6 +480,7 @@ def check_results(test: unittest.TestCase, case: Case, scene: Scene, result, too
             test.assertEqual([scene.fill(q) for q in expected], scene.servers[name].queries,
                              f"queries at {name}{ctx}")
     if case.requests is not None:
+        assert scene.http is not None, f"{case.name}: requests without http"
         test.assertEqual(case.requests, scene.http.paths(), ctx)
     for path, accept in scene.http.requests if scene.http else []:
         test.assertIn(accept, http_server.accepted_types(path), path)
@@ -516,5 +521,5 @@ def main(cases: list[Case], netns: bool = False) -> None:
     for name, value in vars(sys.modules["__main__"]).items():
         if isinstance(value, type) and issubclass(value, unittest.TestCase):
             setattr(suite, name, value)
-    suite.Rows = make_suite(cases)
+    setattr(suite, "Rows", make_suite(cases))
     unittest.main(module=suite, argv=[sys.argv[0]] + rest)

@@ -19,6 +19,7 @@ import socket
 import ssl
 import threading
 import time
+from typing import Any, AnyStr
 
 ACCEPT_LIMIT = 32  # connections one server takes before it stops
 RUN_TOKEN = secrets.token_hex(6)
@@ -39,19 +40,19 @@ class Reply:
     burst: int = 0  # ...after the head and this many bytes of the body, sent at once
 
 
-def rdap(obj: dict, headers: dict[str, str] | None = None, **kw) -> Reply:
+def rdap(obj: dict[str, Any], headers: dict[str, str] | None = None, **kw: Any) -> Reply:
     """An RDAP answer: the object as JSON, with the RDAP media type."""
     return Reply(json.dumps(obj).encode(), headers={"Content-Type": RDAP_TYPE} | (headers or {}), **kw)
 
 
-def bootstrap(*services) -> Reply:
+def bootstrap(*services: list[list[str]]) -> Reply:
     """A bootstrap file: services as (keys, urls) pairs, cacheable for an hour."""
     return Reply(json.dumps({"version": "1.0", "publication": "2026-01-01T00:00:00Z",
                              "services": [list(s) for s in services]}).encode(),
                  headers={"Content-Type": "application/json", "Cache-Control": "max-age=3600"})
 
 
-def link(rel: str, href: str) -> dict:
+def link(rel: str, href: str) -> dict[str, str]:
     """An RDAP link object."""
     return {"rel": rel, "href": href, "type": RDAP_TYPE, "value": href}
 
@@ -83,7 +84,7 @@ class HttpServer:
         self._thread = threading.Thread(target=self._loop, daemon=True)
         self._thread.start()
 
-    def fill(self, text):
+    def fill(self, text: AnyStr) -> AnyStr:
         """Text (str or bytes) with the placeholders replaced."""
         shouted = self.origin.replace("http", "HTTP", 1)
         if isinstance(text, bytes):
@@ -125,7 +126,7 @@ class HttpServer:
                 head += got
             lines = head.decode("latin-1").split("\r\n")
             path = lines[0].split(" ")[1].replace(f"/boot-{RUN_TOKEN}/", "/boot/")
-            accept = next((l.split(":", 1)[1].strip() for l in lines[1:] if l.lower().startswith("accept:")), "")
+            accept = next((h.split(":", 1)[1].strip() for h in lines[1:] if h.lower().startswith("accept:")), "")
             self.requests.append((path, accept))
             self._respond(conn, self.routes.get(path, Reply(b'{"errorCode":404}', 404)))
         except (OSError, ssl.SSLError, IndexError):

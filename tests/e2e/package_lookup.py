@@ -28,6 +28,7 @@ SECOND = b"registrar: Example\r\n\r\nlast line without a line feed"
 def lookup(cmd: list[str], verbose: bool) -> tuple[bytes, int]:
     servers = {"first": Server(Serve(FIRST)), "second": Server(Serve(SECOND))}
     for srv in servers.values():
+        assert isinstance(srv.behaviour.reply, bytes)
         srv.behaviour.reply = harness._fill(srv.behaviour.reply, servers)
     args = ["-h", "127.0.0.1", "-p", str(servers["first"].port), "b\u00fccher.example"]
     if verbose:

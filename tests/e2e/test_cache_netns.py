@@ -28,7 +28,7 @@ ANSWER = b"Name: EXAMPLE-AS\n"
 class CacheCase(unittest.TestCase):
     maxDiff = 4000
 
-    def setUp(self):
+    def setUp(self) -> None:
         if harness.under_wine():
             self.skipTest("XDG_CACHE_HOME is not the Windows cache folder")
         self.cache = tempfile.mkdtemp(prefix="whois-cache-e2e-")
@@ -69,7 +69,7 @@ class CacheCase(unittest.TestCase):
 
 
 class Lifetimes(CacheCase):
-    def test_file_without_cache_headers_is_kept(self):
+    def test_file_without_cache_headers_is_kept(self) -> None:
         srv = HttpServer({"/boot/asn.json": self.boot_file(None)})
         self.addCleanup(srv.stop)
         for _ in range(2):
@@ -80,7 +80,7 @@ class Lifetimes(CacheCase):
             expires = int(f.readline().split()[1])
         self.assertAlmostEqual(time.time() + 86400, expires, delta=120)
 
-    def test_stale_copy_serves_when_the_refresh_fails(self):
+    def test_stale_copy_serves_when_the_refresh_fails(self) -> None:
         # The bootstrap host stops answering, answers with an error, or sends
         # something that is not a bootstrap registry.
         failures = {
@@ -105,7 +105,7 @@ class Lifetimes(CacheCase):
                     rb"Fetching the bootstrap file [^\n]*\n" + said +
                     rb"Using the cached bootstrap file [^\n]*/asn\.json, although it is out of date\.\n"))
 
-    def test_base_urls_that_once_shared_a_folder(self):
+    def test_base_urls_that_once_shared_a_folder(self) -> None:
         other = HttpServer({"/rir/autnum/64500": rdap(dict(AUTNUM, name="OTHER-AS"))})
         self.addCleanup(other.stop)
         srv = HttpServer({"/sa_b/asn.json": self.boot_file(),
@@ -154,7 +154,7 @@ class PlantedFiles(CacheCase):
         for out in outs:
             self.assertEqual(1, out.count(said), out)
 
-    def test_symlink_to_a_good_copy(self):
+    def test_symlink_to_a_good_copy(self) -> None:
         decoy = os.path.join(self.cache, "decoy")
 
         def plant(path: str) -> str:
@@ -168,7 +168,7 @@ class PlantedFiles(CacheCase):
         with open(decoy, "rb") as f:  # nothing was written through the link
             self.assertIn(b"64496-64511", f.read())
 
-    def test_fifo(self):
+    def test_fifo(self) -> None:
         def plant(path: str) -> str:
             os.remove(path)
             os.mkfifo(path, 0o600)
@@ -176,14 +176,14 @@ class PlantedFiles(CacheCase):
 
         self.check_left_alone(plant)
 
-    def test_file_others_may_write(self):
+    def test_file_others_may_write(self) -> None:
         def plant(path: str) -> str:
             os.chmod(path, 0o666)
             return path
 
         self.check_left_alone(plant)
 
-    def test_file_of_another_user(self):
+    def test_file_of_another_user(self) -> None:
         if os.geteuid() != 0:
             self.skipTest("only root can give a file away")
 
@@ -193,7 +193,7 @@ class PlantedFiles(CacheCase):
 
         self.check_left_alone(plant)
 
-    def test_folder_linked_elsewhere(self):
+    def test_folder_linked_elsewhere(self) -> None:
         decoy = os.path.join(self.cache, "decoy")
 
         def plant(path: str) -> str:
@@ -205,7 +205,7 @@ class PlantedFiles(CacheCase):
         self.check_left_alone(plant, "folder")
         self.assertEqual(1, len(os.listdir(decoy)))
 
-    def test_corrupt_entry_of_its_own_is_replaced(self):
+    def test_corrupt_entry_of_its_own_is_replaced(self) -> None:
         def plant(path: str) -> None:
             with open(path, "rb") as f:
                 head = f.readline()
@@ -219,7 +219,7 @@ class PlantedFiles(CacheCase):
         self.assertEqual(0o600, st.st_mode & 0o777)
         self.assertNotIn(b"Not using the cache", b"".join(outs))
 
-    def test_file_or_link_where_its_folder_goes(self):
+    def test_file_or_link_where_its_folder_goes(self) -> None:
         # $XDG_CACHE_HOME/whois is the user's file, or a link to a folder of
         # the user's: it stays as it is and the lookups run without a cache.
         mine = os.path.join(self.cache, "mine")
@@ -245,7 +245,7 @@ class PlantedFiles(CacheCase):
                 self.assertIn(f"Not using the cache: {whois_dir} is no folder this program made.\n".encode(), out)
                 os.remove(whois_dir)
 
-    def test_folders_are_the_users_alone_whatever_the_umask(self):
+    def test_folders_are_the_users_alone_whatever_the_umask(self) -> None:
         # No cache folder yet: ~/.cache and everything below are made 0700.
         home = os.path.join(self.cache, "home")
         os.mkdir(home)
@@ -265,7 +265,7 @@ class PlantedFiles(CacheCase):
         for folder in folders:
             self.assertEqual(0o700, os.stat(folder).st_mode & 0o777, folder)
 
-    def test_folder_of_another_user_is_not_used(self):
+    def test_folder_of_another_user_is_not_used(self) -> None:
         # Another user's folder cannot be made private again: every run
         # fetches, and nothing of the folder is read or written.
         if os.geteuid() != 0:

@@ -14,6 +14,7 @@ import subprocess
 import threading
 import time
 import unittest
+from typing import IO, Any, Callable, Iterable
 
 import harness
 from harness import Case, Serve
@@ -28,7 +29,7 @@ class Recorder(harness.Server):
     the client closes (or a few seconds pass). After `read_limit` bytes of
     query it answers and closes with the rest unread."""
 
-    def __init__(self, reply, read_limit: int = 1 << 16):
+    def __init__(self, reply: bytes | Callable[[], Iterable[bytes]], read_limit: int = 1 << 16):
         self.reply = reply
         self.read_limit = read_limit
         self.received: list[bytes] = []
@@ -67,10 +68,12 @@ class Recorder(harness.Server):
             conn.close()
 
 
-def run(args, stdout=subprocess.PIPE, stderr=subprocess.PIPE, close=(), sigpipe_ignored=False):
+def run(args: list[str], stdout: int | IO[Any] = subprocess.PIPE, stderr: int | IO[Any] = subprocess.PIPE,
+        close: Iterable[int] = (), sigpipe_ignored: bool = False) -> tuple[bytes, bytes, int]:
     """Runs the program with the given streams; `close` lists descriptors
-    the program starts without. Returns (stdout, stderr, status)."""
-    def child():
+    the program starts without. Returns (stdout, stderr, status), b"" for
+    a stream not captured."""
+    def child() -> None:
         # Room for a command line larger than the socket buffers.
         hard = resource.getrlimit(resource.RLIMIT_STACK)[1]
         want = 64 << 20 if hard == resource.RLIM_INFINITY else min(64 << 20, hard)
@@ -81,10 +84,10 @@ def run(args, stdout=subprocess.PIPE, stderr=subprocess.PIPE, close=(), sigpipe_
             signal.signal(signal.SIGPIPE, signal.SIG_IGN)
     proc = subprocess.run(harness.whois_command() + args, env=harness.base_env({}), stdin=subprocess.DEVNULL,
                           stdout=stdout, stderr=stderr, preexec_fn=child, timeout=RUN)
-    return proc.stdout, proc.stderr, proc.returncode
+    return proc.stdout or b"", proc.stderr or b"", proc.returncode
 
 
-def chain():
+def chain() -> tuple[Recorder, Recorder]:
     """Server a refers to server b; each answers a few lines."""
     b = Recorder(b"answer of b\r\n" * 50)
     a = Recorder(b"answer of a\r\nReferralServer: whois://127.0.0.1:%d\r\n" % b.port + b"more\r\n" * 50)
@@ -94,18 +97,18 @@ def chain():
 WINE = harness.under_wine()
 
 
-def write_error(posix_reason: bytes):
+def write_error(posix_reason: bytes) -> re.Pattern[bytes]:
     """The message for a failed write; Windows words the reason its own way."""
     return re.compile(rb"\Awrite error: " + (rb".+" if WINE else re.escape(posix_reason)) + rb"\n\Z")
 
 
 class StandardStreams(unittest.TestCase):
-    def check_only_queries(self, *servers):
+    def check_only_queries(self, *servers: Recorder) -> None:
         for srv in servers:
             for got in srv.received:
                 self.assertEqual(got, b"x\r\n")
 
-    def test_closed_streams_never_reach_a_server(self):
+    def test_closed_streams_never_reach_a_server(self) -> None:
         for close, err in [((1,), write_error(b"Bad file descriptor")), ((1, 2), None), ((2,), None)]:
             with self.subTest(closed=close):
                 if WINE and close == (1, 2):
@@ -129,18 +132,18 @@ class StandardStreams(unittest.TestCase):
                 if err is not None:
                     self.assertRegex(got_err, err)
 
-    def test_closed_stderr_with_a_fatal_error_still_ends_with_2(self):
+    def test_closed_stderr_with_a_fatal_error_still_ends_with_2(self) -> None:
         dead = harness.free_port()
         out, _, status = run(["-h", "127.0.0.1", "-p", str(dead), "x"], close=(2,))
         self.assertEqual((out, status), (b"", 2))
 
-    def test_lost_message_is_no_success(self):
+    def test_lost_message_is_no_success(self) -> None:
         # --help ends with 0 when its text reaches standard error, not when it is lost.
         with open("/dev/full", "wb") as full:
             _, _, status = run(["--help"], stderr=full)
         self.assertEqual(status, 2)
 
-    def test_full_device(self):
+    def test_full_device(self) -> None:
         # A short answer fails only at the final flush; a long one on the way.
         for lines in (3, 200_000):
             with self.subTest(lines=lines):
@@ -153,7 +156,7 @@ class StandardStreams(unittest.TestCase):
                 self.assertRegex(err, write_error(b"No space left on device"))
                 self.assertEqual(status, 2)
 
-    def test_broken_pipe_stops_at_once(self):
+    def test_broken_pipe_stops_at_once(self) -> None:
         # SIGPIPE ends the run as it ends other tools in a pipeline; where it
         # is ignored (and on Windows) the failed write is reported, status 2.
         # Either way the rest of the answer is not read.
@@ -178,14 +181,14 @@ class StandardStreams(unittest.TestCase):
                 self.assertFalse(a.sent_all[0], "the whole answer was read")
                 self.assertLess(elapsed, RUN)
 
-    def test_non_blocking_pipe_loses_nothing(self):
+    def test_non_blocking_pipe_loses_nothing(self) -> None:
         answer = b"".join(b"line %06d of a long answer\r\n" % i for i in range(100_000))
         a = Recorder(answer)
         r, w = os.pipe()
         fcntl.fcntl(w, fcntl.F_SETFL, fcntl.fcntl(w, fcntl.F_GETFL) | os.O_NONBLOCK)
         got = bytearray()
 
-        def slow_reader():
+        def slow_reader() -> None:
             time.sleep(0.3)  # let the pipe fill first
             while data := os.read(r, 4096):
                 got.extend(data)
@@ -206,7 +209,7 @@ class StandardStreams(unittest.TestCase):
 
 class RefusedQuery(unittest.TestCase):
     @unittest.skipIf(WINE, "under Wine a failed send leaves nothing to receive")
-    def test_early_reply_to_a_long_query_is_shown(self):
+    def test_early_reply_to_a_long_query_is_shown(self) -> None:
         # The server reads a little, answers and closes: the rest of the
         # query cannot be sent, but the answer still reaches the user.
         a = Recorder(b"% Error: query too long\r\n", read_limit=1000)

@@ -14,6 +14,7 @@ import re
 import subprocess
 import threading
 import unittest
+from typing import Callable, Iterator
 
 import harness
 from harness import Case, Serve
@@ -142,12 +143,13 @@ if not harness.under_wine():
 class LargeAnswers(unittest.TestCase):
     """Answers too large to hold: streamed, counted and digested."""
 
-    def relay(self, chunks, expected_len: int, expected_digest: bytes) -> None:
+    def relay(self, chunks: Callable[[], Iterator[bytes]], expected_len: int, expected_digest: bytes) -> None:
         srv = harness.Server(Serve(lambda q: chunks()))
         try:
             args = ["-h", "127.0.0.1", "-p", str(srv.port), "x"]
             proc = subprocess.Popen(harness.whois_command() + args, env=harness.base_env({}),
                                     stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+            assert proc.stdout is not None and proc.stderr is not None
             timer = threading.Timer(harness.RUN_SECONDS, proc.kill)
             timer.start()
             digest, length = hashlib.sha256(), 0
@@ -163,7 +165,7 @@ class LargeAnswers(unittest.TestCase):
         self.assertEqual(length, expected_len)
         self.assertEqual(digest.digest(), expected_digest)
 
-    def test_100_mb_of_lines(self):
+    def test_100_mb_of_lines(self) -> None:
         block = lines_block()
         shown = relayed(block)
         expected = hashlib.sha256()
@@ -171,7 +173,7 @@ class LargeAnswers(unittest.TestCase):
             expected.update(shown)
         self.relay(lambda: (block for _ in range(100)), 100 * len(shown), expected.digest())
 
-    def test_one_line_of_50_mb_without_line_feed(self):
+    def test_one_line_of_50_mb_without_line_feed(self) -> None:
         full, rest = divmod(50 * MB, 1999)
         expected = hashlib.sha256()
         piece = b"w" * 1999 + b"\n"

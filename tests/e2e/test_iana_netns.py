@@ -15,11 +15,12 @@ import string
 import tempfile
 import time
 import unittest
+from typing import Any, Callable
 
 import harness
 import test_rdap_netns as rdap_suite
-from harness import Case, Serve
-from http_server import HttpServer, bootstrap, rdap
+from harness import Case, Serve, Server
+from http_server import HttpServer, Reply, bootstrap, rdap
 
 IANA = "whois.iana.org"
 APNIC = "whois.apnic.net"
@@ -181,7 +182,7 @@ CASES = [
 ]
 
 
-def registry_answer(tld: str = RDAP_ONLY) -> dict:
+def registry_answer(tld: str = RDAP_ONLY) -> dict[str, Any]:
     return {"objectClassName": "domain", "ldhName": f"example.{tld}",
             "status": ["active"]}
 
@@ -191,7 +192,8 @@ class OnlyOverRdap(unittest.TestCase):
 
     maxDiff = 4000
 
-    def lookup(self, args, env=None, routes=None, tld: str = RDAP_ONLY):
+    def lookup(self, args: list[str], env: dict[str, str] | None = None, routes: dict[str, Reply] | None = None,
+               tld: str = RDAP_ONLY) -> tuple[HttpServer, Server, bytes, bytes, int]:
         srv = HttpServer({"/boot/dns.json": bootstrap([[tld], ["{http}/reg/"]]),
                           "/boot/asn.json": bootstrap([["64496-64511"], ["{http}/rir/"]]),
                           f"/reg/domain/example.{tld}": rdap(registry_answer(tld))} | (routes or {}))
@@ -204,7 +206,7 @@ class OnlyOverRdap(unittest.TestCase):
                 s.stop()
         return srv, servers[IANA], out, err, status
 
-    def test_the_rdap_server_receives_the_query(self):
+    def test_the_rdap_server_receives_the_query(self) -> None:
         srv, iana_srv, out, err, status = self.lookup([f"example.{RDAP_ONLY}"])
         self.assertEqual((0, b""), (status, err), out)
         self.assertEqual(f"The registry of .{RDAP_ONLY} answers only over RDAP.\n"
@@ -212,7 +214,7 @@ class OnlyOverRdap(unittest.TestCase):
         self.assertEqual(["/boot/dns.json", f"/reg/domain/example.{RDAP_ONLY}"], srv.paths())
         self.assertEqual(asked(RDAP_ONLY), iana_srv.queries)
 
-    def test_a_tld_the_tables_dropped_with_its_port_43_server(self):
+    def test_a_tld_the_tables_dropped_with_its_port_43_server(self) -> None:
         # .info has no row since its registry left port 43: IANA is asked
         # and the bootstrap's service answers. Under Wine a cached answer
         # of IANA's from an earlier run may stand in for the question.
@@ -228,7 +230,7 @@ class OnlyOverRdap(unittest.TestCase):
         if not harness.under_wine():
             self.assertEqual(asked("info"), iana_srv.queries)
 
-    def test_json_holds_the_question_to_iana_and_the_rdap_answer(self):
+    def test_json_holds_the_question_to_iana_and_the_rdap_answer(self) -> None:
         srv, iana_srv, out, err, status = self.lookup(["--json", f"example.{JSON_ONLY}"], tld=JSON_ONLY)
         self.assertEqual((0, b""), (status, err), out)
         doc = json.loads(out)
@@ -239,12 +241,12 @@ class OnlyOverRdap(unittest.TestCase):
                          [(a["url"], a["status"], a["answer"]) for a in doc["rdap"]])
         self.assertEqual(f"The registry of .{JSON_ONLY} answers only over RDAP.\n", doc["messages"])
 
-    def test_neither_port_43_nor_rdap(self):
+    def test_neither_port_43_nor_rdap(self) -> None:
         srv, _, out, err, status = self.lookup([f"example.{CLOSED}"])
         self.assertEqual((0, b"", b"This TLD has no whois server.\n"), (status, err, out))
         self.assertEqual(["/boot/dns.json"], srv.paths())
 
-    def test_a_number_without_a_server_anywhere(self):
+    def test_a_number_without_a_server_anywhere(self) -> None:
         srv, _, out, err, status = self.lookup(["AS70000"])
         self.assertEqual((0, b"", UNKNOWN_NUMBER), (status, err, out))
         self.assertEqual(["/boot/asn.json"], srv.paths())
@@ -253,10 +255,9 @@ class OnlyOverRdap(unittest.TestCase):
 class WithoutLibcurl(unittest.TestCase):
     """A registry that answers only over RDAP, and no libcurl to ask it."""
 
-    library_path = staticmethod(rdap_suite.MissingLibraries.library_path)
     without = rdap_suite.MissingLibraries.without
 
-    def test_the_package_is_named(self):
+    def test_the_package_is_named(self) -> None:
         if harness.under_wine():
             self.skipTest("Windows always has WinHTTP")
         servers = harness.start_servers(Case("iana", [], servers={IANA: iana()}, netns=True))
@@ -273,12 +274,13 @@ class CachedAnswers(unittest.TestCase):
     """IANA's answer for a TLD is kept a day; a stale one serves when IANA
     cannot be reached."""
 
-    def run_twice(self, tld: str, between=None, iana_second: bool = True, args: tuple[str, ...] = ("--verbose",)):
+    def run_twice(self, tld: str, between: Callable[[str], None] | None = None, iana_second: bool = True,
+                  args: tuple[str, ...] = ("--verbose",)) -> tuple[tuple[bytes, bytes, int], list[Server | None]]:
         """Two lookups under the TLD; the second's (out, err, status) and
         the IANA server of each run."""
         registry = f"whois.nic.{tld}"
         RECORDS[tld] = record("domain", tld.upper(), registry, registry)
-        ianas = []
+        ianas: list[Server | None] = []
         for run in range(2):
             names = {registry: REGISTRY} | ({IANA: iana()} if run == 0 or iana_second else {})
             servers = harness.start_servers(Case("cache", [], servers=names, netns=True))
@@ -301,10 +303,11 @@ class CachedAnswers(unittest.TestCase):
         self.assertEqual((0, err), (status, got_err), out)
         self.assertTrue(out.endswith(SHOWN), out)
 
-    def test_second_lookup_under_a_tld_asks_no_one_but_the_registry(self):
+    def test_second_lookup_under_a_tld_asks_no_one_but_the_registry(self) -> None:
         tld = "kept" + TAG
         second, (first_iana, second_iana) = self.run_twice(tld)
         self.served_by_the_registry(second)
+        assert first_iana is not None and second_iana is not None
         self.assertEqual(asked(tld), first_iana.queries)
         self.assertEqual([], second_iana.queries)
         self.assertIn(f"From the cache: IANA names whois.nic.{tld} for .{tld}.\n".encode(), second[0])
@@ -318,7 +321,7 @@ class CachedAnswers(unittest.TestCase):
         with open(path, "wb") as f:
             f.write(re.sub(rb"^(\S+) \d+", rb"\g<1> " + str(when).encode(), data))
 
-    def test_stale_answer_serves_within_its_bound_and_says_so(self):
+    def test_stale_answer_serves_within_its_bound_and_says_so(self) -> None:
         # IANA out of reach: an answer a few days past its day stands in, and
         # standard error says so even without --verbose; one past the bound
         # (30 days) does not, however it was kept.
@@ -339,7 +342,7 @@ class CachedAnswers(unittest.TestCase):
                     self.assertEqual((b"", f"Cannot ask {IANA} which registry holds .{tld}: host not found.\n"
                                       .encode(), 2), second)
 
-    def test_an_answer_that_is_no_record_fails_and_is_not_kept(self):
+    def test_an_answer_that_is_no_record_fails_and_is_not_kept(self) -> None:
         # A rate-limit notice or a record cut before its object says nothing
         # about the TLD: the lookup fails, and the next run asks IANA again.
         for name, answer in (("rate limit", b"% Error: rate limit exceeded\n"),
@@ -363,7 +366,7 @@ class CachedAnswers(unittest.TestCase):
                                   "of IANA's.\n".encode(), 2), runs[0])
                 self.assertEqual((SHOWN, b"", 0), runs[1])
 
-    def test_entry_dated_beyond_a_day_is_asked_again(self):
+    def test_entry_dated_beyond_a_day_is_asked_again(self) -> None:
         # An end of life ten days ahead (a clock set back, a planted file)
         # buys no more than the day a fresh answer gets.
         if harness.under_wine():
@@ -372,6 +375,7 @@ class CachedAnswers(unittest.TestCase):
         second, (_, second_iana) = self.run_twice(
             tld, between=lambda t: self.set_end_of_life(t, int(time.time()) + 864000))
         self.served_by_the_registry(second)
+        assert second_iana is not None
         self.assertEqual(asked(tld), second_iana.queries)
 
 

@@ -9,7 +9,7 @@ OK = Serve(b"ok\n")
 HOST = "whois.example.net"
 
 
-def sent(name, args, server, query: bytes):
+def sent(name: str, args: list[str], server: str, query: bytes) -> Case:
     return Case(name, args, servers={server: OK}, netns=True, queries={server: [query + b"\r\n"]},
                 stdout=b"ok\n")
 

@@ -15,6 +15,7 @@ import subprocess
 import tempfile
 import time
 import unittest
+from typing import Any, Callable
 
 import harness
 from harness import Case, Serve
@@ -80,17 +81,18 @@ ENTITY = {"objectClassName": "entity", "handle": "XYZ1-TEST", "roles": ["technic
           "vcardArray": ["vcard", [["fn", {}, "text", "Pat Example"]]]}
 # An error answer as registries send one (RFC 9083 section 6).
 ERROR_400 = {"errorCode": "400", "title": "Bad Request", "description": ["Request could not be understood,",
-                                                                        "malformed syntax."]}
+                                                                         "malformed syntax."]}
 # Latin-1 bytes where UTF-8 belongs: shown as U+FFFD, written as they came with --json.
 LATIN1_BYTES = b'{"objectClassName":"entity","handle":"H1","roles":["registrant"],"vcardArray":["vcard",' \
                b'[["fn",{},"text","Jos\xe9 M\xfcller"]]]}'
 JSON_BYTES = b'{ "objectClassName" : "domain",\r\n\t"ldhName":"example.test", "x":"\\u00e9\xc3\xa9" }'
 
 
-def row(name: str, args: list[str], http: dict[str, Reply], **kw) -> Case:
+def row(name: str, args: list[str], http: dict[str, Reply], **kw: Any) -> Case:
     """An RDAP row. It runs in the namespace, and its standard error must be
     empty unless it says what comes there."""
-    return Case(name, args, http=http, **({"stderr": b"", "netns": True} | kw))
+    defaults: dict[str, Any] = {"stderr": b"", "netns": True}
+    return Case(name, args, http=http, **(defaults | kw))
 
 
 CASES = [
@@ -119,10 +121,10 @@ CASES = [
     row("of two related links the first is followed", ["--rdap", "example.test"],
         {"/boot/dns.json": DNS,
          "/reg/domain/example.test": rdap(dict(DOMAIN, links=[link("related", "{http}/rar/first"),
-                                                               link("related", "{http}/rar/second")])),
+                                                              link("related", "{http}/rar/second")])),
          "/rar/first": rdap({"objectClassName": "domain", "ldhName": "first.test"})},
-        stdout=REGISTRY_TEXT + REGISTRY_NOTICE + b"\n\nFound a referral to {http}/rar/first.\n\n"
-               b"Domain Name: first.test\n",
+        stdout=REGISTRY_TEXT + REGISTRY_NOTICE + (b"\n\nFound a referral to {http}/rar/first.\n\n"
+                                                  b"Domain Name: first.test\n"),
         requests=["/boot/dns.json", "/reg/domain/example.test", "/rar/first"]),
     row("a name in any script is asked by its ASCII form, without an ideographic full stop at its end",
         ["--rdap", "B\u00fccher.test\u3002"],
@@ -338,7 +340,7 @@ class HostileAnswers(unittest.TestCase):
     FIXED_KIB = 12 * 1024  # libcurl, TLS and the program, whatever the answer
     TIME = "/usr/bin/time"  # GNU time: the peak of the program alone
 
-    def lookup(self, body: bytes):
+    def lookup(self, body: bytes) -> tuple[bytes, bytes, int, int | None]:
         """The run's output, errors, status and peak resident size in KiB
         (None where it cannot be measured)."""
         srv = HttpServer({"/ip/192.0.2.1": Reply(body, headers={"Content-Type": RDAP_TYPE})})
@@ -354,11 +356,11 @@ class HostileAnswers(unittest.TestCase):
             kib = int(peak.read().split()[-1]) if measure else None
         return proc.stdout, proc.stderr, proc.returncode, kib
 
-    def assert_peak_bounded(self, kib, body: bytes):
+    def assert_peak_bounded(self, kib: int | None, body: bytes) -> None:
         if kib is not None:
             self.assertLess(kib, self.FIXED_KIB + 4 * len(body) // 1024)
 
-    def test_long_multi_line_values(self):
+    def test_long_multi_line_values(self) -> None:
         # About 1.4 MB: a label of 100 kB, values of 100,000 lines, and more
         # fields than the text cap lets through.
         body = json.dumps({"objectClassName": "domain", "events": [
@@ -378,7 +380,7 @@ class HostileAnswers(unittest.TestCase):
         self.assertTrue(out.endswith(b"[text cut at 1024 KiB: the rest of this answer is not shown]\n"), out[-100:])
         self.assert_peak_bounded(kib, body)
 
-    def test_many_small_values(self):
+    def test_many_small_values(self) -> None:
         # Each shape just under the size limit, all read: values of no use
         # are passed over, numbers shown up to the text cap.
         size = (4 << 20) - 100
@@ -396,7 +398,7 @@ class HostileAnswers(unittest.TestCase):
         self.assertEqual((0, b"", b""), (status, err, out))
         self.assert_peak_bounded(kib, members)
 
-    def test_nesting_too_deep_to_index(self):
+    def test_nesting_too_deep_to_index(self) -> None:
         body = b"[" * 1_700_000 + b"]" * 1_700_000
         out, err, status, kib = self.lookup(body)
         self.assertEqual((2, b""), (status, out))
@@ -404,7 +406,7 @@ class HostileAnswers(unittest.TestCase):
                               rb"its size once read\)\.\n\Z")
         self.assert_peak_bounded(kib, body)
 
-    def test_over_the_size_limit(self):
+    def test_over_the_size_limit(self) -> None:
         out, err, status, _ = self.lookup(b'{"handle":"' + b"x" * (4 << 20) + b'"}')
         self.assertEqual((2, b""), (status, out))
         self.assertRegex(err, rb"/ip/192\.0\.2\.1: answer larger than 4 MiB\.\n\Z")
@@ -414,18 +416,19 @@ class BootstrapCache(unittest.TestCase):
     """The cache lives in $XDG_CACHE_HOME (Linux rows: Wine has its own
     %LOCALAPPDATA%)."""
 
-    def setUp(self):
+    def setUp(self) -> None:
         if harness.under_wine():
             self.skipTest("XDG_CACHE_HOME is not the Windows cache folder")
         self.cache = tempfile.mkdtemp(prefix="whois-rdap-cache-")
         self.addCleanup(shutil.rmtree, self.cache, True)
 
-    def routes(self, cache_control="max-age=600"):
+    def routes(self, cache_control: str = "max-age=600") -> dict[str, Reply]:
         boot = bootstrap([["64496-64511"], ["{http}/rir/"]])
         boot.headers["Cache-Control"] = cache_control
         return {"/boot/asn.json": boot, "/rir/autnum/64500": rdap(AUTNUM)}
 
-    def lookups(self, routes, runs, cache=None, between=None):
+    def lookups(self, routes: dict[str, Reply], runs: int, cache: str | None = None,
+                between: Callable[[int], None] | None = None) -> list[list[str]]:
         """Runs the same lookup against one server; between(run) may change
         the scene after each run. Returns the paths asked in each run."""
         srv = HttpServer(routes)
@@ -444,16 +447,16 @@ class BootstrapCache(unittest.TestCase):
             srv.stop()
         return asked
 
-    def cached_files(self):
+    def cached_files(self) -> list[str]:
         return [os.path.join(d, f) for d, _, fs in os.walk(self.cache) for f in fs]
 
-    def test_fresh_file_is_used_without_asking(self):
+    def test_fresh_file_is_used_without_asking(self) -> None:
         asked = self.lookups(self.routes(), 2)
         self.assertEqual([["/boot/asn.json", "/rir/autnum/64500"], ["/rir/autnum/64500"]], asked)
         self.assertEqual(1, len(self.cached_files()))
 
-    def test_stale_file_is_fetched_again(self):
-        def age(_run):
+    def test_stale_file_is_fetched_again(self) -> None:
+        def age(_run: int) -> None:
             # The first line holds its end of life: a minute ago.
             ended = str(int(time.time()) - 60).encode()
             for path in self.cached_files():
@@ -464,12 +467,12 @@ class BootstrapCache(unittest.TestCase):
         asked = self.lookups(self.routes(), 2, between=age)
         self.assertEqual([["/boot/asn.json", "/rir/autnum/64500"]] * 2, asked)
 
-    def test_headers_that_forbid_keeping_it(self):
+    def test_headers_that_forbid_keeping_it(self) -> None:
         asked = self.lookups(self.routes("no-store"), 2)
         self.assertEqual([["/boot/asn.json", "/rir/autnum/64500"]] * 2, asked)
         self.assertEqual([], self.cached_files())
 
-    def test_unwritable_cache_is_no_error(self):
+    def test_unwritable_cache_is_no_error(self) -> None:
         blocker = os.path.join(self.cache, "file")
         open(blocker, "w").close()
         asked = self.lookups(self.routes(), 2, cache=os.path.join(blocker, "below"))
@@ -489,10 +492,11 @@ class MissingLibraries(unittest.TestCase):
                 return os.path.realpath(line.split("=>", 1)[1].strip())
         return None
 
-    def without(self, soname: str, args: list[str]):
+    def without(self: unittest.TestCase, soname: str, args: list[str]) -> tuple[bytes, bytes, int]:
+        """A run with the library hidden (a method that other suites borrow)."""
         if harness.under_wine():
             self.skipTest("the Windows program links its libraries")
-        path = self.library_path(soname)
+        path = MissingLibraries.library_path(soname)
         if path is None:
             self.skipTest(f"{soname} is not installed")
         subprocess.run(["mount", "--bind", "/dev/null", path], check=True)
@@ -501,17 +505,17 @@ class MissingLibraries(unittest.TestCase):
         finally:
             subprocess.run(["umount", path], check=True)
 
-    def test_rdap_without_libcurl(self):
+    def test_rdap_without_libcurl(self) -> None:
         out, err, status = self.without("libcurl.so.4", ["--rdap", "-h", "http://127.0.0.1:9/", "as1"])
         self.assertEqual((2, b""), (status, out))
         self.assertIn(b"RDAP needs libcurl (libcurl.so.4, in the package libcurl4): ", err)
 
-    def test_idn_without_libidn2(self):
+    def test_idn_without_libidn2(self) -> None:
         out, err, status = self.without("libidn2.so.0", ["--idn", "-h", "127.0.0.1", "b\u00fccher.test"])
         self.assertEqual((2, b""), (status, out))
         self.assertIn(b"IDN needs libidn2 (libidn2.so.0): ", err)
 
-    def test_other_runs_need_neither(self):
+    def test_other_runs_need_neither(self) -> None:
         for soname in ("libcurl.so.4", "libidn2.so.0"):
             out, err, status = self.without(soname, ["--version"])
             self.assertEqual(0, status, err)
@@ -521,8 +525,11 @@ class MissingLibraries(unittest.TestCase):
 class Https(unittest.TestCase):
     """Certificates are always checked; a CA file adds trust for the test."""
 
+    dir: str  # the certificates, made in setUpClass
+    context: ssl.SSLContext  # the server's side, with its certificate
+
     @classmethod
-    def setUpClass(cls):
+    def setUpClass(cls) -> None:
         if harness.under_wine():
             raise unittest.SkipTest("HTTPS rows run on Linux only")
         if shutil.which("openssl") is None:
@@ -530,7 +537,7 @@ class Https(unittest.TestCase):
         cls.dir = tempfile.mkdtemp(prefix="whois-rdap-tls-")
         d = cls.dir
 
-        def openssl(*args):
+        def openssl(*args: str) -> None:
             subprocess.run(["openssl", *args], check=True, capture_output=True, timeout=60)
 
         openssl("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=whois test CA",
@@ -545,10 +552,11 @@ class Https(unittest.TestCase):
         cls.context.load_cert_chain(f"{d}/server.pem", f"{d}/server.key")
 
     @classmethod
-    def tearDownClass(cls):
+    def tearDownClass(cls) -> None:
         shutil.rmtree(cls.dir, ignore_errors=True)
 
-    def lookup(self, env, routes=None, options=("--rdap",)):
+    def lookup(self, env: dict[str, str], routes: dict[str, Reply] | None = None,
+               options: tuple[str, ...] = ("--rdap",)) -> tuple[HttpServer, bytes, bytes, int]:
         srv = HttpServer(routes or {"/rir/autnum/64500": rdap(AUTNUM)}, tls=self.context)
         try:
             out, err, status = harness.run_whois([*options, "-h", srv.origin + "/rir/", "as64500"], env)
@@ -556,13 +564,13 @@ class Https(unittest.TestCase):
             srv.stop()
         return srv, out, err, status
 
-    def test_untrusted_certificate_fails(self):
+    def test_untrusted_certificate_fails(self) -> None:
         srv, out, err, status = self.lookup({})
         self.assertEqual(2, status)
         self.assertEqual(b"", out)
         self.assertRegex(err, rb"^https://127\.0\.0\.1:\d+/rir/autnum/64500: .*certificate.*\.\n\Z")
 
-    def test_registrar_over_http_is_not_followed(self):
+    def test_registrar_over_http_is_not_followed(self) -> None:
         plain = HttpServer({"/rar/domain/example.test": rdap(REGISTRAR)})
         srv = HttpServer({"/reg/domain/example.test": rdap(dict(DOMAIN, links=[
             link("related", plain.origin + "/rar/domain/example.test")]))}, tls=self.context)
@@ -576,7 +584,8 @@ class Https(unittest.TestCase):
         self.assertEqual(f"Not following the referral to {plain.origin}/rar/domain/example.test: "
                          "it is not https.\n".encode(), err)
         self.assertEqual([], plain.requests)
-    def test_redirect_to_plain_http_is_refused(self):
+
+    def test_redirect_to_plain_http_is_refused(self) -> None:
         plain = HttpServer({"/rir/autnum/64500": rdap(AUTNUM)})
         self.addCleanup(plain.stop)
         srv, out, err, status = self.lookup({"WHOIS_RDAP_CA_FILE": f"{self.dir}/ca.pem"},
@@ -585,7 +594,7 @@ class Https(unittest.TestCase):
         self.assertEqual(f"{srv.origin}/rir/autnum/64500: redirect to {plain.origin}/rir/autnum/64500 refused.\n",
                          err.decode())
 
-    def test_ca_file_adds_trust(self):
+    def test_ca_file_adds_trust(self) -> None:
         # -h https://... goes over RDAP with or without --rdap.
         for options in (("--rdap",), ()):
             with self.subTest(options=options):

@@ -19,7 +19,7 @@ USAGE = re.compile(
     rb"\nObjects, environment and exit status: see whois\(1\), or README\.txt on Windows\.\n")
 
 
-def usage_after(diagnostic: bytes) -> re.Pattern:
+def usage_after(diagnostic: bytes) -> re.Pattern[bytes]:
     return re.compile(re.escape(diagnostic) + USAGE.pattern)
 
 
@@ -43,6 +43,7 @@ def document(servers: list[tuple[str, bytes, bytes]], messages: bytes = b"") -> 
     for name, _, _ in servers:
         out = out.replace(f'"PORT:{name}"'.encode(), f"{{port:{name}}}".encode())
     return out
+
 
 CASES = [
     # --- the run -------------------------------------------------------------
@@ -152,9 +153,9 @@ CASES = [
     Case("a server that refers to itself", LOCAL + ["x"],
          servers={"a": Serve(b"ReferralServer: whois://127.0.0.1:{port:a}\n")},
          queries={"a": [b"x\r\n"] * 11},
-         stdout=(b"ReferralServer: whois://127.0.0.1:{port:a}\n"
-                 b"\n\nFound a referral to 127.0.0.1:{port:a}.\n\n") * 10
-                + b"ReferralServer: whois://127.0.0.1:{port:a}\n",
+         stdout=((b"ReferralServer: whois://127.0.0.1:{port:a}\n"
+                  b"\n\nFound a referral to 127.0.0.1:{port:a}.\n\n") * 10
+                 + b"ReferralServer: whois://127.0.0.1:{port:a}\n"),
          stderr=b"Too many referrals: giving up after 10.\n", status=2),
 
     # --- --json: one document for the lookup ------------------------------------

@@ -14,13 +14,13 @@ def verbose(server: str, query: str) -> bytes:
     return f'Using server {server}.\nQuery string: "{query}"\n\nok\n'.encode()
 
 
-def picks(name, args, server, query, env=None):
+def picks(name: str, args: list[str], server: str, query: str, env: dict[str, str] | None = None) -> Case:
     """A row where the object leads to one built-in server."""
     return Case(name, ["--verbose"] + args, servers={server: OK}, env=env or {}, netns=True,
                 queries={server: [query.encode() + b"\r\n"]}, stdout=verbose(server, query))
 
 
-def message(name, obj, text):
+def message(name: str, obj: str, text: bytes) -> Case:
     return Case(name, [obj], stdout=text)
 
 

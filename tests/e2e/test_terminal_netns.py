@@ -75,8 +75,8 @@ CASES = [
     Case("RDAP: Retry-After with escapes", ["--rdap", "example.test"], terminals=(ERR,), netns=True,
          http={"/boot/dns.json": DNS,
                "/reg/domain/example.test": Reply(b"{}", 429, headers={"Retry-After": "soon\x1b[2J"})},
-         stdout=b"", stderr=b"{http}/reg/domain/example.test: HTTP 429 Too Many Requests: rate limited by the server; "
-                           b"retry after soon^[[2J.\n", status=2),
+         stdout=b"", stderr=(b"{http}/reg/domain/example.test: HTTP 429 Too Many Requests: rate limited by the server; "
+                             b"retry after soon^[[2J.\n"), status=2),
     Case("RDAP: a Location with escapes", ["--rdap", "-h", "{http}/a/", "as1"], terminals=(ERR,), netns=True,
          http={"/a/autnum/1": redirect("ftp://evil\x1b[2J/\u009b")},
          stdout=b"", stderr=b"{http}/a/autnum/1: redirect to ftp://evil^[[2J/\xef\xbf\xbd refused.\n", status=2),

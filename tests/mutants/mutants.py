@@ -4,9 +4,10 @@ builds it and runs the whole suite, and reports which test caught it.
 Several workers run side by side, each with its own copy of the tree and
 its own release build directory under build/mutants/; both are kept between
 runs, so that only the changed files are compiled again. A fault whose
-original text no longer occurs exactly once is reported as stale, never
-skipped in silence. Exit status 0 only when every fault was caught (or
-carries a reason why it cannot be) and none is stale or fails to build.
+original no longer occurs exactly once where its row says (locate.py) is
+reported as stale, never skipped in silence. Exit status 0 only when every
+fault was caught (or carries a reason why it cannot be) and none is stale
+or fails to build.
 """
 
 from __future__ import annotations
@@ -25,6 +26,7 @@ from dataclasses import dataclass, field
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from faults import FAULTS, Fault  # noqa: E402
+from locate import Place, locate  # noqa: E402
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 BUILD_SECONDS = 900     # one build, the first full one included
@@ -88,12 +90,20 @@ def sync_tree(files: list[str], dest: str) -> None:
                 os.remove(os.path.join(d, n))
 
 
+def find(f: Fault, root: str = ROOT) -> Place | str:
+    """Where the fault goes in the tree at root, or why it no longer applies."""
+    return locate(root, f.file, f.original, f.within)
+
+
 def stale_reason(f: Fault) -> str:
-    path = os.path.join(ROOT, f.file)
-    if not os.path.isfile(path):
-        return "the file is gone"
-    count = open(path, encoding="utf-8").read().count(f.original)
-    return "" if count == 1 else f"the original text occurs {count} times"
+    place = find(f)
+    return place if isinstance(place, str) else ""
+
+
+def moved_to(f: Fault) -> str:
+    """The file that now holds the fault's function, when not the one named."""
+    place = find(f)
+    return place.file if isinstance(place, Place) and place.file != f.file else ""
 
 
 def cmake_regex(name: str) -> str:
@@ -125,7 +135,7 @@ class Worker:
             return "the build ran out of time"
         if r.returncode == 0:
             return None
-        errors = [l for l in r.stdout.decode(errors="replace").splitlines() if "error:" in l]
+        errors = [line for line in r.stdout.decode(errors="replace").splitlines() if "error:" in line]
         return (errors or ["the build failed"])[0][-300:]
 
     def suite(self, only: list[str] | None = None) -> tuple[list[str], bool]:
@@ -144,13 +154,15 @@ class Worker:
 
     def plant(self, f: Fault) -> Outcome:
         start = time.monotonic()
-        path = os.path.join(self.tree, f.file)
-        original = open(path, encoding="utf-8").read()
-        if original.count(f.original) != 1:
-            return Outcome(f, "stale", detail="the copy differs from the tree")
+        place = find(f, self.tree)
+        if isinstance(place, str):
+            return Outcome(f, "stale", detail=f"the copy differs from the tree: {place}")
+        path = os.path.join(self.tree, place.file)
+        with open(path, encoding="utf-8") as fh:
+            original = fh.read()
         try:
             with open(path, "w", encoding="utf-8") as out:
-                out.write(original.replace(f.original, f.replacement))
+                out.write(original[:place.start] + f.replacement + original[place.end:])
             if (why := self.compile()) is not None:
                 return Outcome(f, "unbuilt", seconds=time.monotonic() - start, detail=why)
             failed, timed_out = self.suite()
@@ -182,6 +194,7 @@ def failures(log: str) -> list[str]:
         m = re.match(r"(?:FAIL|ERROR): \S+ \(\S*?\.?(\w+\.\w+)\)", line)
         if m and current:
             rows.setdefault(current, []).append(m.group(1))
+
     def named(t: str) -> str:
         names = list(dict.fromkeys(rows.get(t, [])))  # subtests repeat a name
         if not names:
@@ -222,14 +235,17 @@ def main() -> int:
     p = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     p.add_argument("-j", "--workers", type=int, default=3, help="faults tried side by side (default 3)")
     p.add_argument("-k", "--match", action="append", default=[],
-                   help="only faults whose file or reason holds this text (may be repeated)")
+                   help="only faults whose file, function or reason holds this text (may be repeated)")
     p.add_argument("--list", action="store_true", help="list the faults and whether each still applies")
     args = p.parse_args()
 
-    faults = [f for f in FAULTS if not args.match or any(m in f.file or m in f.why for m in args.match)]
+    faults = [f for f in FAULTS if not args.match or any(m in f.file or m in f.within or m in f.why
+                                                         for m in args.match)]
     if args.list:
         for f in faults:
-            print(f"{'STALE ' + stale_reason(f) + ': ' if stale_reason(f) else ''}{label(f)}")
+            stale, moved = stale_reason(f), moved_to(f)
+            note = f"STALE {stale}: " if stale else f"MOVED to {moved}: " if moved else ""
+            print(f"{note}{label(f)}")
         return 0
     os.makedirs(os.path.join(ROOT, "build", "mutants"), exist_ok=True)
     lock = open(os.path.join(ROOT, "build", "mutants", "lock"), "w")
@@ -250,7 +266,8 @@ def main() -> int:
     files = tree_files()
     say(f"Preparing {len(workers)} copies of the tree under build/mutants/ ...")
     with ThreadPoolExecutor(len(workers)) as pool:
-        list(pool.map(lambda w: w.prepare(files), workers))
+        for prepared in [pool.submit(w.prepare, files) for w in workers]:
+            prepared.result()
     failed, _ = workers[0].suite()
     if failed:
         say("The suite fails on the unchanged tree: " + "; ".join(failed))
