@@ -45,8 +45,11 @@ void show_verdict(const IanaQuestion& q, const IanaAnswer& a, std::string_view f
 }
 
 // IANA's answer: kept in the cache for a TLD while fresh, else asked
-// anew; a stale one serves when IANA cannot be reached.
-IanaAnswer answer_for(const IanaQuestion& q) {
+// anew; a stale one serves when IANA cannot be reached. Nothing when IANA
+// cannot be asked and no answer is kept; problem then says why.
+// `asking` says why IANA is asked, in verbose mode.
+std::optional<IanaAnswer> answer_or_problem(const IanaQuestion& q, std::string_view asking,
+                                            std::string& problem) {
     std::int64_t now = cache_now();
     std::optional<CachedIanaAnswer> kept;
     if (!q.tld.empty()) kept = iana_cache_read(q.tld, now);
@@ -54,14 +57,16 @@ IanaAnswer answer_for(const IanaQuestion& q) {
         show_verdict(q, kept->answer, "From the cache: ");
         return kept->answer;
     }
-    verbose("No table names a server for this object: asking IANA.\n");
+    verbose(std::string(asking));
     verbose("Using server " + std::string(servers::iana) + ".\nQuery string: \"" + q.query + "\"\n\n");
     std::string error;
     std::optional<IanaAnswer> asked = ask_iana(q.query, error);
     if (!asked) {
-        if (!kept)
-            err_quit("Cannot ask " + std::string(servers::iana) + " which registry holds " + subject(q) +
-                     ": " + error + ".");
+        if (!kept) {
+            problem = "Cannot ask " + std::string(servers::iana) + " which registry holds " + subject(q) +
+                      ": " + error + ".";
+            return std::nullopt;
+        }
         verbose("IANA cannot be asked (" + error + "): using its answer kept in the cache.\n");
         show_verdict(q, kept->answer, "From the cache: ");
         return kept->answer;
@@ -69,6 +74,15 @@ IanaAnswer answer_for(const IanaQuestion& q) {
     show_verdict(q, *asked, "");
     if (!q.tld.empty()) iana_cache_write(q.tld, *asked, now);
     return *asked;
+}
+
+// The same, ending the run when IANA cannot be asked.
+IanaAnswer answer_for(const IanaQuestion& q) {
+    std::string problem;
+    if (std::optional<IanaAnswer> a =
+            answer_or_problem(q, "No table names a server for this object: asking IANA.\n", problem))
+        return *a;
+    err_quit(problem);
 }
 
 // The registry has no port-43 server: RDAP when the bootstrap names a
@@ -103,6 +117,21 @@ std::optional<int> follow_iana(std::string& designator, const ObjectDescription&
         if (!q->tld.empty()) designator = desig_no_server;
     }
     return std::nullopt;
+}
+
+std::optional<std::string> iana_server_for(const ObjectDescription& object) {
+    bool domain = object.kind == ObjectKind::domain;
+    std::optional<IanaQuestion> q =
+        iana_question_for(object, domain ? desig_unknown_kind : desig_unknown_alloc);
+    if (!q || !q->error.empty()) return std::nullopt;
+    std::string problem;
+    std::optional<IanaAnswer> a = answer_or_problem(*q, "Asking IANA for another server.\n", problem);
+    if (!a) {
+        verbose(problem + "\n");
+        return std::nullopt;
+    }
+    if (a->verdict != IanaVerdict::server) return std::nullopt;
+    return a->server;
 }
 
 } // namespace whois

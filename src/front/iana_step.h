@@ -17,4 +17,9 @@ namespace whois {
 // service. Ends the run with status 2 when IANA cannot be asked.
 std::optional<int> follow_iana(std::string& designator, const ObjectDescription& object, bool rdap_tried);
 
+// The port-43 server IANA names for the object (asked, or kept in the
+// cache), when the server the tables named is gone. Nothing when IANA names
+// none or cannot be asked.
+std::optional<std::string> iana_server_for(const ObjectDescription& object);
+
 } // namespace whois

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "iana_step.h"
+#include "roads.h"
 #include "port/port.h"
 #include "query/dispatch.h"
 #include "query/rdap.h"
@@ -249,7 +250,13 @@ int run(const std::vector<std::string>& args) {
     port::sock_startup();
     // Where the tables give up, IANA names the server (or RDAP answers).
     std::optional<int> status;
+    std::string chosen = designator;
     if (!opts.server) status = follow_iana(designator, described, opts.rdap);
+    // A server the user named (-h, WHOIS_SERVER) is the only road.
+    bool user_chose = opts.server || (designator.empty() && port::get_env("WHOIS_SERVER"));
+    if (!status && !user_chose)
+        status = lookup_by_roads(
+            {designator, chosen != designator, opts.rdap, &described, opts.port_text, object, opts.flags});
     if (!status) status = handle_query(designator, opts.port_text, std::move(object), opts.flags);
     port::sock_cleanup();
     return *status;

@@ -35,6 +35,15 @@ HostPort split_server_port(std::string_view d) {
     return r;
 }
 
+std::uint16_t port_number(const std::optional<std::string>& port_text) {
+    if (!port_text) return 43;
+    std::uint16_t port = atoi_low16(*port_text);
+    if (port != 0) return port;
+    std::optional<std::uint16_t> service = port::tcp_service_port(*port_text);
+    if (!service) err_quit(*port_text + "/tcp: unknown service");
+    return *service;
+}
+
 port::Socket open_connection(const std::string& host, const std::optional<std::string>& port_text,
                              std::chrono::milliseconds timeout) {
     // A server named whole (with -p, or in WHOIS_SERVER) may be an IPv6
@@ -44,16 +53,7 @@ port::Socket open_connection(const std::string& host, const std::optional<std::s
     std::vector<port::NetAddress> addrs = port::resolve_host(name);
     if (addrs.empty()) err_quit("Host " + host + " not found.");
 
-    std::uint16_t port = 43;
-    if (port_text) {
-        port = atoi_low16(*port_text);
-        if (port == 0) {
-            std::optional<std::uint16_t> service = port::tcp_service_port(*port_text);
-            if (!service) err_quit(*port_text + "/tcp: unknown service");
-            port = *service;
-        }
-    }
-
+    std::uint16_t port = port_number(port_text);
     port::Connected c = port::connect_first(addrs, port, timeout, attempt_stagger);
     if (!c.socket.valid()) err_sys(c.failed_call);
     return std::move(c.socket);
@@ -69,6 +69,15 @@ port::Socket try_connect(const std::string& host, std::uint16_t port, std::chron
     port::Connected c = port::connect_first(addrs, port, timeout, attempt_stagger);
     if (!c.socket.valid()) error = std::string(c.failed_call) + ": " + port::last_error_text();
     return std::move(c.socket);
+}
+
+port::Socket try_open_connection(const std::string& host, const std::optional<std::string>& port_text,
+                                 std::chrono::milliseconds timeout, std::string& why) {
+    std::uint16_t port = port_number(port_text);
+    std::string error;
+    port::Socket s = try_connect(host, port, timeout, error);
+    if (!s.valid()) why = ": " + error;
+    return s;
 }
 
 } // namespace whois

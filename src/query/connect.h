@@ -32,4 +32,15 @@ port::Socket open_connection(const std::string& host, const std::optional<std::s
 port::Socket try_connect(const std::string& host, std::uint16_t port, std::chrono::milliseconds timeout,
                          std::string& error);
 
+// The port a port text names: 43 for none, a number (modulo 65,536) or a
+// TCP service name; ends the run when it names none.
+std::uint16_t port_number(const std::optional<std::string>& port_text);
+
+// Connects like open_connection to a server that another road may
+// replace: a server that is gone leaves the run to the caller, with the
+// socket not valid() and why saying it (": host not found", ": connect:
+// Connection refused").
+port::Socket try_open_connection(const std::string& host, const std::optional<std::string>& port_text,
+                                 std::chrono::milliseconds timeout, std::string& why);
+
 } // namespace whois

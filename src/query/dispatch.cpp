@@ -111,17 +111,26 @@ std::string hop_server(const std::string& designator, std::optional<std::string>
     return std::move(hp.host);
 }
 
-// The registrar's server from a thin registry, or nothing.
-std::optional<std::string> thin_lookup(unsigned char code, std::string_view object) {
-    std::string_view registry = code == DESIG_THIN_ORG  ? servers::thin_org
-                                : code == DESIG_THIN_CC ? servers::thin_cc
-                                                        : servers::thin_com_net;
+std::string_view thin_registry_name(unsigned char code) {
+    return code == DESIG_THIN_ORG  ? servers::thin_org
+           : code == DESIG_THIN_CC ? servers::thin_cc
+                                   : servers::thin_com_net;
+}
+
+// The registrar's server from a thin registry, or nothing. With roads, a
+// registry that is gone leaves `why` set and returns nothing.
+std::optional<std::string> thin_lookup(unsigned char code, std::string_view object, bool roads,
+                                       std::string& why) {
+    std::string_view registry = thin_registry_name(code);
     if (verbose_mode != 0) {
         port::out_write("Connecting to ");
         port::out_write(registry);
         port::out_write(".\n");
     }
-    port::Socket s = open_connection(std::string(registry), std::nullopt);
+    port::Socket s =
+        roads ? try_open_connection(std::string(registry), std::nullopt, limits::road_connect_timeout, why)
+              : open_connection(std::string(registry), std::nullopt);
+    if (!s.valid()) return std::nullopt;
     return code == DESIG_THIN_ORG ? query_pir(s, object) : query_crsnic(s, object);
 }
 
@@ -135,38 +144,51 @@ std::string_view tunnel_endpoint(unsigned char code, std::string& object) {
     return choose_server(object);
 }
 
-// Queries the server in its dialect and relays the answer. Returns the
-// referral the answer carried, if any.
-std::optional<std::string> query_server(const std::string& server, const std::optional<std::string>& port,
-                                        std::string_view object, std::string_view flags) {
+// Queries the server in its dialect and relays the answer, judging it
+// when another road may answer instead.
+RelayOutcome query_server(const std::string& server, const std::optional<std::string>& port,
+                          std::string_view object, std::string_view flags, bool roads) {
     std::string query = format_query(server, flags, object);
     if (verbose_mode != 0) {
         port::out_write("Using server " + server + ".\n");
         port::out_write("Query string: \"" + query + "\"\n\n");
     }
-    port::Socket s = open_connection(server, port);
     query += "\r\n";
-    return relay_query(s, query);
+    if (!roads) return {RelayEnd::answered, relay_query(open_connection(server, port), query), {}};
+    std::string why;
+    port::Socket s = try_open_connection(server, port, limits::road_connect_timeout, why);
+    if (!s.valid()) return {RelayEnd::gone, {}, why};
+    return relay_judged(s, query);
+}
+
+void say_rate_limited(const std::string& server, const std::string& when) {
+    port::err_write(server + ": the server limits how often it may be asked; retry " + when + ".\n");
 }
 
 } // namespace
 
-int handle_query(std::string_view designator, const std::optional<std::string>& given_port,
-                 std::string object, std::string_view flags) {
+LookupEnd handle_query_roads(std::string_view designator, const std::optional<std::string>& given_port,
+                             std::string object, std::string_view flags, bool roads) {
     std::string current(designator);
     std::optional<std::string> port = given_port;
     ReferralChain referrals;
+    RoadStage stage = RoadStage::first;
 
     for (;;) {
         std::string server = hop_server(current, port);
-        if (show_code_message(server)) return 0;
+        if (show_code_message(server)) return {};
 
         std::optional<std::string> target = server;
         unsigned char code = designator_code(server);
+        bool thin = code == DESIG_THIN_COM_NET || code == DESIG_THIN_ORG || code == DESIG_THIN_CC;
         if (code == DESIG_DEFAULT && server.empty()) {
             target = port::get_env("WHOIS_SERVER").value_or(std::string(servers::arin));
-        } else if (code == DESIG_THIN_COM_NET || code == DESIG_THIN_ORG || code == DESIG_THIN_CC) {
-            target = thin_lookup(code, object);
+        } else if (thin) {
+            std::string why;
+            target = thin_lookup(code, object, roads, why);
+            if (!why.empty()) return {0, GoneServer{std::string(thin_registry_name(code)), why, stage}};
+            if (!target) return {0, std::nullopt, roads};
+            stage = RoadStage::registrar;
         } else if (code == DESIG_6TO4 || code == DESIG_TEREDO) {
             std::string_view endpoint = tunnel_endpoint(code, object);
             // A code here is answered with its message, as for any code;
@@ -177,14 +199,25 @@ int handle_query(std::string_view designator, const std::optional<std::string>& 
             }
             target = std::string(endpoint);
         } // unassigned codes go on as if they were names
-        if (!target) return 0;
+        if (!target) return {};
 
-        std::optional<std::string> referral = query_server(*target, port, object, flags);
-        if (!referral) return 0;
-        referrals.follow(*referral);
-        current = std::move(*referral);
+        RelayOutcome answer = query_server(*target, port, object, flags, roads);
+        if (answer.end == RelayEnd::gone) return {0, GoneServer{*target, answer.why, stage}};
+        if (answer.end == RelayEnd::rate_limited) {
+            say_rate_limited(*target, answer.why);
+            return {2, std::nullopt, false};
+        }
+        if (!answer.referral) return {};
+        referrals.follow(*answer.referral);
+        current = std::move(*answer.referral);
         port.reset();
+        stage = RoadStage::referral;
     }
+}
+
+int handle_query(std::string_view designator, const std::optional<std::string>& given_port,
+                 std::string object, std::string_view flags) {
+    return handle_query_roads(designator, given_port, std::move(object), flags, false).status;
 }
 
 } // namespace whois

@@ -10,6 +10,7 @@
 #include "port/port.h"
 #include "port/url.h"
 #include "rdap_bootstrap.h"
+#include "rdap_fetch.h"
 #include "rdap_json.h"
 #include "rdap_render.h"
 #include "referral_chain.h"
@@ -24,7 +25,6 @@ namespace {
 using json = nlohmann::json;
 
 constexpr std::string_view default_bootstrap = "https://data.iana.org/rdap/";
-constexpr std::string_view rdap_media_type = "application/rdap+json";
 
 void verbose(std::string_view text) {
     if (verbose_mode != 0) port::out_write(text);
@@ -35,7 +35,9 @@ std::string with_slash(std::string url) {
     return url;
 }
 
-port::HttpSettings http_settings(std::string_view accept) {
+} // namespace
+
+port::HttpSettings rdap_http_settings(std::string_view accept) {
     port::HttpSettings s;
     s.connect_timeout = limits::connect_timeout;
     s.idle_timeout = limits::idle_timeout;
@@ -46,11 +48,13 @@ port::HttpSettings http_settings(std::string_view accept) {
     return s;
 }
 
-std::string status_text(const port::HttpResponse& r) {
+std::string http_status_text(const port::HttpResponse& r) {
     std::string t = "HTTP " + std::to_string(r.status);
     if (!r.reason.empty()) t += " " + r.reason;
     return t;
 }
+
+namespace {
 
 // ---- Bootstrap files ------------------------------------------------------
 
@@ -63,8 +67,9 @@ std::optional<std::string> fetch_service(const std::string& url, const RdapObjec
     verbose("Fetching the bootstrap file " + url + ".\n");
     std::string error;
     std::int64_t now = cache_now();
-    std::optional<port::HttpResponse> r = port::http_fetch(url, http_settings("application/json"), error);
-    if (r && r->status != 200) error = status_text(*r);
+    std::optional<port::HttpResponse> r =
+        port::http_fetch(url, rdap_http_settings("application/json"), error);
+    if (r && r->status != 200) error = http_status_text(*r);
     if (!r || r->status != 200) {
         problem = "Cannot fetch " + url + ": " + error + ".";
         return std::nullopt;
@@ -84,7 +89,7 @@ std::optional<std::string> fetch_service(const std::string& url, const RdapObjec
 // The service the bootstrap files name for the object ("" for none). The
 // file comes from the cache while it is fresh and whole, else from the
 // server; when the server cannot give it, a cached copy past its time does.
-std::string bootstrap_lookup(const RdapObject& o) {
+std::optional<std::string> find_service(const RdapObject& o, std::string& problem) {
     std::string base =
         with_slash(port::get_env("WHOIS_RDAP_BOOTSTRAP").value_or(std::string(default_bootstrap)));
     std::string file(bootstrap_file(o.kind));
@@ -99,7 +104,6 @@ std::string bootstrap_lookup(const RdapObject& o) {
         }
         cached.reset(); // damaged: fetched again and replaced
     }
-    std::string problem;
     if (std::optional<std::string> service = fetch_service(url, o, path, problem)) return *service;
     if (cached) {
         if (std::optional<std::string> service = bootstrap_service(cached->body, o)) {
@@ -107,10 +111,19 @@ std::string bootstrap_lookup(const RdapObject& o) {
             return *service;
         }
     }
+    return std::nullopt;
+}
+
+// The same, ending the run when no bootstrap file can be had.
+std::string bootstrap_lookup(const RdapObject& o) {
+    std::string problem;
+    if (std::optional<std::string> service = find_service(o, problem)) return *service;
     err_quit(problem);
 }
 
 // ---- Answers ---------------------------------------------------------------
+
+} // namespace
 
 std::string link_text(const json& link, const char* key) {
     auto it = link.find(key);
@@ -158,6 +171,8 @@ json parse_answer(const std::string& url, const std::string& body) {
     return read == AnswerRead::ok ? answer : json(json::value_t::discarded);
 }
 
+namespace {
+
 // The server's own words in an error answer (RFC 9083 section 6): " The
 // server says: TITLE: DESCRIPTION (error code N)", or "" when it has none.
 // The code is shown only where it differs from the HTTP status.
@@ -203,7 +218,7 @@ int answer_failed(const std::string& url, const port::HttpResponse& r, std::stri
         port::err_write("No match for " + std::string(object) + words + ".\n");
         return 1;
     }
-    std::string message = status_text(r);
+    std::string message = http_status_text(r);
     if (r.status == 429) message += ": rate limited by the server";
     if (r.status == 429 || r.status == 503) message += retry_text(r.retry_after);
     err_quit_at(url, message + words);
@@ -229,7 +244,8 @@ int show_answers(std::string url, std::string_view object, bool is_domain, bool 
     for (int hop = 0;; ++hop) {
         verbose("Query URL: " + url + "\n\n");
         std::string error;
-        std::optional<port::HttpResponse> r = port::http_fetch(url, http_settings(rdap_media_type), error);
+        std::optional<port::HttpResponse> r =
+            port::http_fetch(url, rdap_http_settings(rdap_media_type), error);
         if (!r) err_quit_at(url, error);
         if (r->status < 200 || r->status > 299) return answer_failed(url, *r, object, hop == 0, json_output);
         json answer = parse_answer(url, r->body);
@@ -260,6 +276,14 @@ std::optional<std::string> service_for(const RdapObject& o) {
 }
 
 } // namespace
+
+std::optional<std::string> rdap_service_quietly(std::string_view object, std::string& problem) {
+    RdapObject o = rdap_classify(object);
+    if (o.kind == RdapKind::none) return std::nullopt;
+    std::optional<std::string> base = find_service(o, problem);
+    if (!base || base->empty()) return std::nullopt;
+    return base;
+}
 
 std::optional<std::string> rdap_service(std::string_view object) {
     return service_for(rdap_classify(object));

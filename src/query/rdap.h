@@ -11,6 +11,17 @@ namespace whois {
 // or nothing when they name none or the object is none RDAP knows. Ends
 // the run when a bootstrap file cannot be had.
 std::optional<std::string> rdap_service(std::string_view object);
+// The same, but a bootstrap file that cannot be had is no end of the run:
+// nothing, and problem says why.
+std::optional<std::string> rdap_service_quietly(std::string_view object, std::string& problem);
+
+// Shows the record of a domain's registrar over RDAP: the registry's RDAP
+// service (from the bootstrap) is asked for the domain, and the registrar's
+// answer it links to ("related", else the registrar entity's own link) is
+// shown as --rdap shows it, after the line `why`. One hop: a link back to
+// the registry or to the answer itself is not followed. False, and problem
+// says why, when there is no such record to show.
+bool rdap_show_registrar(std::string_view domain, std::string_view why, std::string& problem);
 // What an RDAP lookup came to: the run's exit status, or a hand-over to
 // port 43 when no RDAP service is known for the object.
 struct RdapOutcome {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "answer_judge.h"
 #include "base/errors.h"
 #include "hide.h"
 #include "time_limits.h"
@@ -104,8 +105,30 @@ std::size_t relay_block(RelayState& st, const char* data, std::size_t len, bool 
     return start;
 }
 
-std::optional<std::string> relay_query(const port::Socket& s, std::string_view query,
-                                       std::chrono::milliseconds idle) {
+namespace {
+
+// An answer of the held-back size that ended: gone when nothing came or it
+// is a refusal; what else it is, when it is to be shown.
+RelayOutcome judge_held(const port::Receiver& r, std::string_view held, bool send_failed) {
+    if (held.empty() && !r.timed_out && !r.too_slow) {
+        bool reset = r.failed || send_failed;
+        return {RelayEnd::gone,
+                {},
+                reset ? ": the connection was reset before any answer"
+                      : ": the connection closed before any answer"};
+    }
+    AnswerJudgement j = judge_answer(held);
+    if (j.verdict == AnswerVerdict::refusal) {
+        std::string_view words = j.line; // the message ends with a full stop of its own
+        while (!words.empty() && words.back() == '.') words.remove_suffix(1);
+        return {RelayEnd::gone, {}, " answered only: " + std::string(words)};
+    }
+    if (j.verdict == AnswerVerdict::rate_limit) return {RelayEnd::rate_limited, {}, retry_hint(held)};
+    return {};
+}
+
+RelayOutcome relay_answer(const port::Socket& s, std::string_view query, bool judge,
+                          std::chrono::milliseconds idle) {
     RelayState st;
 
     // A server may answer and close before it has taken the whole query:
@@ -114,10 +137,19 @@ std::optional<std::string> relay_query(const port::Socket& s, std::string_view q
     if (port::sock_write(s, query.data(), query.size()) < 0) send_error = port::last_error_text();
 
     port::Receiver receiver(s, idle, low_speed_rule());
+    RelayOutcome outcome;
     std::size_t have = 0;
     for (;;) {
-        std::size_t n = port::sock_read(receiver, block + have, block_size);
+        // While judging, no more than the held-back size and one byte.
+        std::size_t room = judge ? judged_answer_limit + 1 - have : block_size;
+        std::size_t n = port::sock_read(receiver, block + have, room);
         have += n;
+        if (judge && n != 0 && have <= judged_answer_limit) continue;
+        if (judge && n == 0) {
+            outcome = judge_held(receiver, std::string_view(block, have), send_error.has_value());
+            if (outcome.end == RelayEnd::gone) return outcome;
+        }
+        judge = false;
         std::size_t used = relay_block(st, block, have, n == 0);
         if (n == 0) break;
         std::memmove(block, block + used, have - used);
@@ -128,7 +160,19 @@ std::optional<std::string> relay_query(const port::Socket& s, std::string_view q
     check_answer_end(receiver);
     if (hide_is_inside(st.hide))
         err_quit("Catastrophic error: disclaimer text has been changed.\nPlease upgrade this program.\n");
-    return std::move(st.referral);
+    outcome.referral = std::move(st.referral);
+    return outcome;
+}
+
+} // namespace
+
+std::optional<std::string> relay_query(const port::Socket& s, std::string_view query,
+                                       std::chrono::milliseconds idle) {
+    return relay_answer(s, query, false, idle).referral;
+}
+
+RelayOutcome relay_judged(const port::Socket& s, std::string_view query, std::chrono::milliseconds idle) {
+    return relay_answer(s, query, true, idle);
 }
 
 } // namespace whois

@@ -38,4 +38,25 @@ std::size_t relay_block(RelayState& st, const char* data, std::size_t len, bool 
 std::optional<std::string> relay_query(const port::Socket& s, std::string_view query,
                                        std::chrono::milliseconds idle = limits::idle_timeout);
 
+// How a server the program chose itself answered, judged by the whole
+// answer when it is short.
+enum class RelayEnd {
+    answered,     // shown; a referral may follow
+    gone,         // nothing shown: closed or reset before a byte, or a refusal
+    rate_limited, // shown: the whole answer asks the client to slow down
+};
+
+struct RelayOutcome {
+    RelayEnd end = RelayEnd::answered;
+    std::optional<std::string> referral; // answered: the first referral
+    std::string why; // gone: ": the connection closed before any answer", " answered only: ...";
+                     // rate_limited: when to retry
+};
+
+// relay_query for a server that another road may replace: the first bytes
+// (judged_answer_limit of them) are held back until the answer is known to
+// be more than a refusal, which is then not shown.
+RelayOutcome relay_judged(const port::Socket& s, std::string_view query,
+                          std::chrono::milliseconds idle = limits::idle_timeout);
+
 } // namespace whois

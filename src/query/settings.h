@@ -26,6 +26,9 @@ inline int verbose_mode = 0;                  // --verbose
 // Bounds on waiting and on referral chains, in one place.
 namespace limits {
 inline constexpr std::chrono::milliseconds connect_timeout{30'000};
+// A port-43 server the program chose itself, when another road may answer:
+// offices that drop port 43 must not cost the whole connect timeout.
+inline constexpr std::chrono::milliseconds road_connect_timeout{5'000};
 inline constexpr std::chrono::milliseconds idle_timeout{60'000};
 inline constexpr int max_referrals = 10;
 // Fewer bytes than this in a window ends an exchange, on both paths: no

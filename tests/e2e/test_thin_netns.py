@@ -1,6 +1,8 @@
 """Thin registries, disclaimer hiding and tunnel endpoints, with the built-in
 registry names sent to scripted servers on port 43 of a private namespace."""
 
+import re
+
 import harness
 from harness import Case, Serve
 
@@ -104,8 +106,9 @@ CASES = [
          queries={COM: [b"=example.com\r\n"], REGISTRAR: [b"example.com\r\n"]},
          stdout=CC_ANSWER + RELAYED, stderr=b""),
     Case("the verbose line comes before a failed connection", ["--verbose", "example.cc"], netns=True,
-         stdout=b"Connecting to ccwhois.verisign-grs.com.\n",
-         stderr=b"Host ccwhois.verisign-grs.com not found.\n", status=2),
+         stdout_check=lambda out: out.startswith(b"Connecting to ccwhois.verisign-grs.com.\n"),
+         stderr=re.compile(rb"ccwhois\.verisign-grs\.com: host not found; .+\n"
+                           rb"ccwhois\.verisign-grs\.com: host not found\.\n"), status=2),
 
     # --- disclaimers -----------------------------------------------------------
     Case("-H hides a notice in the thin answer and in the registrar's", ["-H", "example.com"], netns=True,

@@ -1,0 +1,36 @@
+// What RDAP requests share: how they are made, and how an answer and its
+// links are read. Used by the lookups of rdap.cpp and rdap_registrar.cpp.
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "port/http.h"
+
+namespace whois {
+
+inline constexpr std::string_view rdap_media_type = "application/rdap+json";
+
+// The time limits and the Accept header of a request.
+port::HttpSettings rdap_http_settings(std::string_view accept);
+
+// "HTTP 404 Not Found".
+std::string http_status_text(const port::HttpResponse& r);
+
+// A string member of a JSON object, "" when it is none.
+std::string link_text(const nlohmann::json& link, const char* key);
+
+// A link's target as a comparable URL: scheme in lower case, no fragment.
+std::string link_url(std::string_view href);
+
+// The answer's own addresses (its "self" links) and the first RDAP link
+// it gives as "related" (the registrar's record), "" when none.
+void read_links(const nlohmann::json& answer, std::vector<std::string>& self, std::string& related);
+
+// The answer as JSON, discarded when it is none; ends the run when it
+// holds too many values to show.
+nlohmann::json parse_answer(const std::string& url, const std::string& body);
+
+} // namespace whois

@@ -1,0 +1,106 @@
+// The registrar's record over RDAP, for a thin registry's domain whose
+// registrar has no port-43 server (or one that is gone).
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+#include "port/port.h"
+#include "port/url.h"
+#include "rdap.h"
+#include "rdap_bootstrap.h"
+#include "rdap_fetch.h"
+#include "rdap_render.h"
+#include "settings.h"
+
+namespace whois {
+
+namespace {
+
+using json = nlohmann::json;
+
+void verbose(std::string_view text) {
+    if (verbose_mode != 0) port::out_write(text);
+}
+
+// The answer at url as a JSON object, or nothing (problem says why).
+std::optional<json> fetch_object(const std::string& url, std::string& problem) {
+    verbose("Query URL: " + url + "\n\n");
+    std::string error;
+    std::optional<port::HttpResponse> r = port::http_fetch(url, rdap_http_settings(rdap_media_type), error);
+    if (r && (r->status < 200 || r->status > 299)) error = http_status_text(*r);
+    if (!r || r->status < 200 || r->status > 299) {
+        problem = url + ": " + error + ".";
+        return std::nullopt;
+    }
+    json answer = parse_answer(url, r->body);
+    if (answer.is_discarded() || !answer.is_object()) {
+        problem = url + ": the answer is not an RDAP JSON object.";
+        return std::nullopt;
+    }
+    return answer;
+}
+
+bool has_role(const json& entity, std::string_view role) {
+    auto roles = entity.find("roles");
+    if (roles == entity.end() || !roles->is_array()) return false;
+    return std::any_of(roles->begin(), roles->end(), [role](const json& r) {
+        return r.is_string() && r.get_ref<const std::string&>() == role;
+    });
+}
+
+// The registrar's record the registry's answer links to: its own
+// "related" link, else the registrar entity's related or own link.
+std::string registrar_link(const json& answer, std::vector<std::string>& registry_urls) {
+    std::string related;
+    read_links(answer, registry_urls, related);
+    if (!related.empty()) return related;
+    auto entities = answer.find("entities");
+    if (entities == answer.end() || !entities->is_array()) return {};
+    for (const json& e : *entities) {
+        if (!e.is_object() || !has_role(e, "registrar")) continue;
+        std::vector<std::string> own;
+        read_links(e, own, related);
+        if (!related.empty()) return related;
+        if (!own.empty()) return own.front();
+    }
+    return {};
+}
+
+// False for a link back to the registry (its service or its answer's own
+// addresses) and for one that would leave https for plain http.
+bool may_follow(const std::string& link, const std::string& base, const std::vector<std::string>& registry) {
+    if (link.starts_with(link_url(base))) return false;
+    if (std::find(registry.begin(), registry.end(), link) != registry.end()) return false;
+    return port::url_scheme(base) != "https" || port::url_scheme(link) == "https";
+}
+
+} // namespace
+
+bool rdap_show_registrar(std::string_view domain, std::string_view why, std::string& problem) {
+    RdapObject o = rdap_classify(domain);
+    if (o.kind != RdapKind::domain) {
+        problem = "no RDAP service is known for " + std::string(domain) + ".";
+        return false;
+    }
+    std::optional<std::string> base = rdap_service_quietly(domain, problem);
+    if (!base) {
+        if (problem.empty()) problem = "no RDAP service is known for " + std::string(domain) + ".";
+        return false;
+    }
+    std::string registry_url = *base + o.path;
+    std::optional<json> registry = fetch_object(registry_url, problem);
+    if (!registry) return false;
+    std::vector<std::string> registry_urls{link_url(registry_url)};
+    std::string link = registrar_link(*registry, registry_urls);
+    if (link.empty() || !may_follow(link, *base, registry_urls)) {
+        problem = registry_url + ": the answer links to no registrar's RDAP record.";
+        return false;
+    }
+    std::optional<json> registrar = fetch_object(link, problem);
+    if (!registrar) return false;
+    port::out_write(why);
+    rdap_render(*registrar, initial_hide_state != HIDE_OFF,
+                [](std::string_view text) { port::out_write(text); });
+    return true;
+}
+
+} // namespace whois
