@@ -7,11 +7,10 @@
 #include <cstring>
 
 #include "base/errors.h"
-#include "hide.h"
-#include "time_limits.h"
 #include "base/text.h"
 #include "hide.h"
 #include "port/line_ends.h"
+#include "time_limits.h"
 
 namespace whois {
 
@@ -54,15 +53,22 @@ struct SpecialScan {
     }
 };
 
-// One piece of a line: tested for a referral, offered to the filter and
-// shown up to `shown` bytes.
+// One piece of a line: watched (for a referral, unless an observer takes
+// it), offered to the filter and shown in the state's form, rewritten up to
+// `shown` bytes.
 void relay_piece(RelayState& st, std::string_view piece, std::size_t shown) {
-    // Only lines that begin like a referral marker are parsed.
-    if (!st.referral && may_be_referral(piece)) {
+    if (st.observer != nullptr) {
+        st.observer->line(piece);
+    } else if (!st.referral && may_be_referral(piece)) {
+        // Only lines that begin like a referral marker are parsed.
         if (std::optional<std::string> r = find_referral(piece)) st.referral = std::move(r);
     }
     if (hide_line(st.hide, piece) != 0) return;
-    port::out_line(piece.substr(0, shown));
+    if (st.form == LineForm::exact) {
+        port::out_write(piece);
+    } else {
+        port::out_line(piece.substr(0, shown));
+    }
 }
 
 // Room for one block and the start of a line carried over from the last.
@@ -104,30 +110,45 @@ std::size_t relay_block(RelayState& st, const char* data, std::size_t len, bool 
     return start;
 }
 
-std::optional<std::string> relay_query(const port::Socket& s, std::string_view query,
-                                       std::chrono::milliseconds idle) {
-    RelayState st;
-
+Result<void> relay_answer(const port::Socket& s, std::string_view query, RelayState& st,
+                          std::chrono::milliseconds idle) {
     // A server may answer and close before it has taken the whole query:
     // what it sent is still shown before the failed send is reported.
-    std::optional<std::string> send_error;
-    if (port::sock_write(s, query.data(), query.size()) < 0) send_error = port::last_error_text();
+    std::optional<Failure> send_failed;
+    if (port::sock_write(s, query.data(), query.size()) < 0) send_failed = system_failure("write");
 
     port::Receiver receiver(s, idle, low_speed_rule());
     std::size_t have = 0;
+    std::size_t received = 0;
     for (;;) {
         std::size_t n = port::sock_read(receiver, block + have, block_size);
         have += n;
+        received += n;
         std::size_t used = relay_block(st, block, have, n == 0);
         if (n == 0) break;
         std::memmove(block, block + used, have - used);
         have -= used;
     }
 
-    if (send_error) err_quit("write: " + *send_error);
-    check_answer_end(receiver);
-    if (hide_is_inside(st.hide))
-        err_quit("Catastrophic error: disclaimer text has been changed.\nPlease upgrade this program.\n");
+    std::optional<Failure> failed = send_failed ? send_failed : answer_cut(receiver);
+    if (received == 0 && !receiver.timed_out && !receiver.too_slow) {
+        // Not a byte: the server is as good as not there.
+        Failure silent = failed.value_or(Failure{{}, 0});
+        silent.gone = Gone::silent;
+        return silent;
+    }
+    if (failed) return *failed;
+    if (st.form == LineForm::rewritten && hide_is_inside(st.hide))
+        return Failure{
+            "Catastrophic error: disclaimer text has been changed.\nPlease upgrade this program.\n"};
+    return {};
+}
+
+Result<std::optional<std::string>> relay_query(const port::Socket& s, std::string_view query,
+                                               std::chrono::milliseconds idle) {
+    RelayState st;
+    Result<void> relayed = relay_answer(s, query, st, idle);
+    if (!relayed) return relayed.failure();
     return std::move(st.referral);
 }
 

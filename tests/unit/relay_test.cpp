@@ -143,10 +143,11 @@ TEST(BlockRelay, DoQueryOverASocket) {
             ::shutdown(fd, SHUT_WR);
         });
         Capture cap;
-        std::optional<std::string> referral = whois::relay_query(ours, "q\r\n", 5s);
+        whois::Result<std::optional<std::string>> referral = whois::relay_query(ours, "q\r\n", 5s);
         writer.join();
         EXPECT_EQ(cap.take(), want.out) << "round " << round;
-        EXPECT_EQ(referral, want.referral) << "round " << round;
+        ASSERT_TRUE(referral.ok()) << "round " << round;
+        EXPECT_EQ(*referral, want.referral) << "round " << round;
     }
 }
 
