@@ -1,97 +1,106 @@
 #include "roads.h"
 
 #include <algorithm>
-#include <vector>
 
+#include "base/errors.h"
 #include "iana_step.h"
 #include "port/port.h"
-#include "query/dispatch.h"
+#include "query/connect.h"
 #include "query/rdap.h"
-#include "query/settings.h"
+#include "query/verbose.h"
 #include "selection/idn.h"
+#include "selection/object.h"
 
 namespace whois {
 
 namespace {
 
-void verbose(const std::string& text) {
-    if (verbose_mode != 0) port::out_write(text);
+// How a closed road is named: "whois.nic.google: host not found",
+// "whois.nic.info answered only: TLD is not supported".
+std::string closed_words(const Target& t, const Failure& f) {
+    if (f.gone == Gone::refused) {
+        std::string words = f.message;
+        while (!words.empty() && words.back() == '.') words.pop_back();
+        return words;
+    }
+    if (f.gone == Gone::silent)
+        return t.host + (f.message.empty() ? ": the connection closed before any answer"
+                                           : ": the connection was reset before any answer");
+    return t.host + ": " + as_clause(f);
 }
 
-// "whois.nic.google: host not found; trying RDAP."
-void say_left(const GoneServer& g, std::string_view next) {
-    port::err_write(g.server + g.why + "; " + std::string(next) + ".\n");
-}
-
-// The object's record over RDAP from the service the bootstrap names. The
-// status, or nothing when no service is known (or the bootstrap files
-// cannot be had).
-std::optional<int> rdap_road(const std::string& text) {
-    IdnResult ascii = object_to_ascii(text);
+// A domain's name in its ASCII form, the form RDAP asks by; nothing when it
+// has none.
+std::optional<std::string> ascii_name(const std::string& object) {
+    IdnResult ascii = object_to_ascii(object);
     if (!ascii.error.empty()) return std::nullopt;
-    std::string problem;
-    std::optional<std::string> base = rdap_service_quietly(ascii.ascii, problem);
-    if (!base) {
-        verbose((problem.empty() ? "No RDAP service is known for this object." : problem) + "\n");
-        return std::nullopt;
-    }
-    RdapOutcome outcome = rdap_lookup(ascii.ascii, base, false);
-    if (outcome.use_port43) return std::nullopt;
-    return outcome.status;
+    return std::move(ascii.ascii);
 }
 
-// The registrar's record over RDAP after a registry's answer, introduced by
-// `why`. False when there is none to show (verbose says why).
-bool registrar_road(const std::string& text, std::string_view why) {
-    IdnResult ascii = object_to_ascii(text);
-    if (!ascii.error.empty()) return false;
-    std::string problem;
-    if (rdap_show_registrar(ascii.ascii, why, problem)) return true;
-    verbose("No registrar's record over RDAP: " + problem + "\n");
-    return false;
-}
-
-// The server IANA names, when the one the tables named is gone. The lookup's
-// end there, or nothing when IANA names no other server.
-std::optional<LookupEnd> iana_road(const RoadsLookup& l, const std::vector<std::string>& tried) {
-    std::optional<std::string> other = iana_server_for(*l.object);
-    if (!other || std::find(tried.begin(), tried.end(), *other) != tried.end()) {
-        verbose("IANA names no other server: trying RDAP.\n");
-        return std::nullopt;
-    }
-    verbose("IANA names " + *other + ".\n\n");
-    return handle_query_roads(*other, l.port, l.text, l.flags, true);
+Target registrar_target(std::string why, std::string domain) {
+    return Target{Protocol::rdap_registrar, std::move(why), std::nullopt,     Dialect::plain,
+                  ChosenBy::thin_registry,  Notice::none,   std::move(domain)};
 }
 
 } // namespace
 
-int lookup_by_roads(const RoadsLookup& l) {
-    LookupEnd end = handle_query_roads(l.designator, l.port, l.text, l.flags, true);
-    if (end.registrar_unnamed && l.object->kind == ObjectKind::domain)
-        registrar_road(l.text,
-                       "\n\nNo whois server is named for the registrar: its RDAP record follows.\n\n");
-    if (!end.gone) return end.status;
+bool road_closed(const Target& t, const Failure& f) {
+    return f.gone != Gone::no && another_road_may_replace(t);
+}
 
-    const GoneServer first = *end.gone;
-    std::vector<std::string> tried{first.server};
-    bool domain = l.object->kind == ObjectKind::domain;
-    if (first.stage == RoadStage::first && !l.iana_chose) {
-        say_left(first, "asking IANA for another server");
-        std::optional<LookupEnd> other = iana_road(l, tried);
-        if (other && !other->gone) return other->status;
-        if (other) say_left(*other->gone, "trying RDAP");
-    } else if (first.stage != RoadStage::first && domain) {
-        say_left(first, "asking RDAP for the registrar's record");
-        if (registrar_road(l.text, "\n\nThe registrar's whois server is gone: its RDAP record follows.\n\n"))
-            return 0;
-    } else {
-        say_left(first, "trying RDAP");
+std::optional<Target> Roads::next(const Target& gone, const Failure& why, const std::string& object) {
+    // The registrar's RDAP record after a registry's answer that named
+    // none: the registry's answer stands.
+    if (!first_ && gone.protocol != Protocol::port43) return std::nullopt;
+    std::string words = closed_words(gone, why);
+    // Its own message, or the line that names it (a silent server has none).
+    if (!first_) first_ = Failure{why.message.empty() ? words + "." : why.message, 2, Gone::no};
+    if (gone.protocol == Protocol::port43) tried_.push_back(gone.host);
+    if (gone.chosen_by == ChosenBy::table && gone.protocol == Protocol::port43 && !iana_asked_) {
+        iana_asked_ = true;
+        port::err_write(words + "; asking IANA for another server.\n");
+        std::optional<Target> other = iana_other_server(describe_object(object), gone.port);
+        if (other && std::find(tried_.begin(), tried_.end(), other->host) == tried_.end()) {
+            verbose("IANA names " + other->host + ".\n\n");
+            return other;
+        }
+        verbose("IANA names no other server: trying RDAP.\n");
+    } else if (gone.protocol == Protocol::port43) {
+        bool registrar = gone.chosen_by == ChosenBy::referral || gone.chosen_by == ChosenBy::thin_registry;
+        bool domain = describe_object(object).kind == ObjectKind::domain;
+        port::err_write(words + (registrar && domain ? "; asking RDAP for the registrar's record.\n"
+                                                     : "; trying RDAP.\n"));
     }
-    if (!l.rdap_tried && (first.stage == RoadStage::first || !domain)) {
-        if (std::optional<int> status = rdap_road(l.text)) return *status;
+    return registrar_or_rdap(gone, object);
+}
+
+std::optional<Target> Roads::registrar_or_rdap(const Target& gone, const std::string& object) {
+    if (rdap_asked_) return std::nullopt;
+    rdap_asked_ = true;
+    std::optional<std::string> name = ascii_name(object);
+    if (!name) return std::nullopt;
+    bool registrar = gone.chosen_by == ChosenBy::referral || gone.chosen_by == ChosenBy::thin_registry;
+    if (registrar && describe_object(object).kind == ObjectKind::domain)
+        return registrar_target("\n\nThe registrar's whois server is gone: its RDAP record follows.\n\n",
+                                *name);
+    Result<std::optional<std::string>> base = rdap_service(*name);
+    if (!base) verbose(base.failure().message + "\n");
+    if (!base || !*base) {
+        verbose("No RDAP service is known for this object.\n");
+        return std::nullopt;
     }
-    port::err_write(first.server + first.why + ".\n");
-    return 2;
+    return Target{Protocol::rdap, std::move(**base), std::nullopt,    Dialect::plain,
+                  gone.chosen_by, Notice::none,      std::move(*name)};
+}
+
+Failure Roads::last_word() const { return first_.value_or(Failure{{}, 0, Gone::no}); }
+
+std::optional<Target> unnamed_registrar_road(const std::string& object) {
+    if (describe_object(object).kind != ObjectKind::domain) return std::nullopt;
+    std::optional<std::string> name = ascii_name(object);
+    if (!name) return std::nullopt;
+    return registrar_target("\n\nNo whois server is named for the registrar: its RDAP record follows.\n\n",
+                            *name);
 }
 
 } // namespace whois

@@ -4,15 +4,12 @@
 #include <optional>
 #include <string_view>
 
-#include "iana_step.h"
-#include "roads.h"
+#include "base/errors.h"
+#include "lookup.h"
 #include "port/port.h"
-#include "query/dispatch.h"
-#include "query/rdap.h"
 #include "query/settings.h"
 #include "selection/classifier.h"
 #include "selection/idn.h"
-#include "selection/servers.h"
 
 #ifndef WHOIS_VERSION
 #define WHOIS_VERSION "0.0.0"
@@ -173,30 +170,14 @@ std::string join_operands(const std::vector<std::string>& words, std::size_t fir
     return object;
 }
 
-// The server named with -h; else the RIPE NCC's for an empty object (as
-// joined, before normalisation: "." is no empty object); else the
-// classifier's choice for the normalised object.
-std::string starting_designator(const RunOptions& opts, bool empty_object, const ObjectDescription& object) {
-    if (opts.server) return *opts.server;
-    if (empty_object) return std::string(servers::ripe);
-    return std::string(choose_server(object));
-}
-
 // A domain name is looked up by its ASCII form (always over RDAP, with --idn
-// on port 43). A name that has none ends the run like a fatal error, but by
-// returning, so that nothing of the lookup has started.
-constexpr int idn_error_status = 2;
-
-// trim: the name is a normalised one, whose trailing dots go, whichever
-// kind of full stop they were typed as.
-bool make_ascii_object(std::string& object, bool trim) {
+// on port 43); a name that has none fails before anything of the lookup has
+// started. trim: the name is a normalised one, whose trailing dots go,
+// whichever kind of full stop they were typed as.
+Result<std::string> ascii_object(const std::string& object, bool trim) {
     IdnResult r = trim ? lookup_name_to_ascii(object) : object_to_ascii(object);
-    if (!r.error.empty()) {
-        port::err_write("Cannot convert " + object + " to an ASCII domain name: " + r.error + ".\n");
-        return false;
-    }
-    object = std::move(r.ascii);
-    return true;
+    if (!r.error.empty()) return cannot_convert(object, r.error);
+    return std::move(r.ascii);
 }
 
 // The options an RDAP lookup has no use for, as typed ("-i mnt-by -p 43"),
@@ -206,6 +187,43 @@ std::string options_rdap_ignores(const RunOptions& opts) {
     if (opts.port_text) unused += "-p " + *opts.port_text + " ";
     if (!unused.empty()) unused.pop_back();
     return unused;
+}
+
+// The run's last word on a failure: its message on standard error, and its
+// exit status.
+int finish(const Failure& f) {
+    if (!f.message.empty()) port::err_write(f.message + "\n");
+    return f.status;
+}
+
+// The request for the lookup, once the command line is read. Fails for a
+// name that has no ASCII form where one is needed.
+Result<LookupRequest> lookup_request(RunOptions& opts, std::string object) {
+    LookupRequest r;
+    // Without -h the object goes without its trailing dots and blanks,
+    // and that copy is what is classified and sent.
+    r.empty_object = object.empty();
+    if (!opts.server && !r.empty_object) object = normalize_domain(object);
+    if (opts.idn) {
+        Result<std::string> ascii = ascii_object(object, !opts.server);
+        if (!ascii) return ascii.failure();
+        object = std::move(*ascii);
+    }
+    if (opts.rdap) {
+        // The name handed to the bootstrap and the query: a domain in its
+        // ASCII form, as bootstrap keys are.
+        Result<std::string> ascii = ascii_object(opts.server ? normalize_domain(object) : object, true);
+        if (!ascii) return ascii.failure();
+        r.rdap_name = std::move(*ascii);
+    }
+    r.object = std::move(object);
+    r.flags = opts.flags;
+    r.server = opts.server;
+    r.port = opts.port_text;
+    r.rdap = opts.rdap;
+    r.json_output = opts.json_output;
+    r.options_rdap_ignores = options_rdap_ignores(opts);
+    return r;
 }
 
 } // namespace
@@ -228,38 +246,10 @@ int run(const std::vector<std::string>& args) {
     if (port::get_env("WHOIS_HIDE")) initial_hide_state = HIDE_WATCHING;
     if (port::get_env("WHOIS_RDAP")) opts.rdap = true;
 
-    // Without -h the object goes without its trailing dots and blanks,
-    // and that copy is what is classified and sent.
-    bool empty_object = object.empty();
-    if (!opts.server && !empty_object) object = normalize_domain(object);
-    if (opts.idn && !make_ascii_object(object, !opts.server)) return idn_error_status;
-    // Read once: the tables and the IANA step go by the same description.
-    const ObjectDescription described = describe_object(object);
-    std::string designator = starting_designator(opts, empty_object, described);
-
-    if (opts.rdap) {
-        // The name handed to the bootstrap and the query: a domain in its
-        // ASCII form, as bootstrap keys are.
-        std::string rdap_name = opts.server ? normalize_domain(object) : object;
-        if (!make_ascii_object(rdap_name, true)) return idn_error_status;
-        RdapOutcome outcome =
-            rdap_lookup(rdap_name, opts.server, opts.json_output, options_rdap_ignores(opts));
-        if (!outcome.use_port43) return outcome.status;
-    }
-
-    port::sock_startup();
-    // Where the tables give up, IANA names the server (or RDAP answers).
-    std::optional<int> status;
-    std::string chosen = designator;
-    if (!opts.server) status = follow_iana(designator, described, opts.rdap);
-    // A server the user named (-h, WHOIS_SERVER) is the only road.
-    bool user_chose = opts.server || (designator.empty() && port::get_env("WHOIS_SERVER"));
-    if (!status && !user_chose)
-        status = lookup_by_roads(
-            {designator, chosen != designator, opts.rdap, &described, opts.port_text, object, opts.flags});
-    if (!status) status = handle_query(designator, opts.port_text, std::move(object), opts.flags);
-    port::sock_cleanup();
-    return *status;
+    Result<LookupRequest> request = lookup_request(opts, std::move(object));
+    if (!request) return finish(request.failure());
+    Outcome end = look_up(*request);
+    return end ? end->status : finish(end.failure());
 }
 
 } // namespace whois

@@ -33,44 +33,28 @@ IanaAnswer IanaRecordReader::answer() const {
     return {IanaVerdict::no_server, {}};
 }
 
-std::optional<IanaAnswer> ask_iana(std::string_view query, std::string& error,
-                                   std::chrono::milliseconds connect_timeout,
-                                   std::chrono::milliseconds idle) {
-    port::Socket s = try_connect(std::string(servers::iana), 43, connect_timeout, error);
-    if (!s.valid()) return std::nullopt;
+Result<IanaAnswer> ask_iana(std::string_view query, std::chrono::milliseconds connect_timeout,
+                            std::chrono::milliseconds idle) {
+    Result<port::Socket> s = open_connection(std::string(servers::iana), std::nullopt, connect_timeout);
+    if (!s) return s.failure();
     std::string line_out(query);
     line_out += "\r\n";
-    if (port::sock_write(s, line_out.data(), line_out.size()) < 0) {
-        error = "write: " + port::last_error_text();
-        return std::nullopt;
-    }
+    if (port::sock_write(*s, line_out.data(), line_out.size()) < 0) return system_failure("write");
 
     IanaRecordReader record;
-    port::LineReader reader(s, idle);
+    port::LineReader reader(*s, idle);
     char line[line_buffer_size];
     std::size_t total = 0;
     while (std::size_t n = port::sock_gets(line, sizeof line, reader)) {
         total += n;
-        if (total > iana_max_answer) {
-            error = "its answer is longer than any record of IANA's";
-            return std::nullopt;
-        }
+        if (total > iana_max_answer) return Failure{"Its answer is longer than any record of IANA's."};
         record.line(std::string_view(line, n));
     }
-    if (reader.failed) {
-        error = "read: " + port::last_error_text();
-        return std::nullopt;
-    }
-    if (reader.timed_out) {
-        error = "it sent nothing for " + duration_text(idle);
-        return std::nullopt;
-    }
+    if (reader.failed) return system_failure("read", total == 0 ? Gone::silent : Gone::no);
+    if (reader.timed_out) return Failure{"It sent nothing for " + duration_text(idle) + "."};
     // Nothing at all is no record: a server that failed, not an answer
     // worth keeping for a day.
-    if (total == 0) {
-        error = "it sent no answer";
-        return std::nullopt;
-    }
+    if (total == 0) return Failure{"It sent no answer.", 2, Gone::silent};
     return record.answer();
 }
 

@@ -17,6 +17,7 @@
 #include "base/text.h"
 #include "settings.h"
 #include "time_limits.h"
+#include "verbose.h"
 
 namespace whois {
 
@@ -25,10 +26,6 @@ namespace {
 using json = nlohmann::json;
 
 constexpr std::string_view default_bootstrap = "https://data.iana.org/rdap/";
-
-void verbose(std::string_view text) {
-    if (verbose_mode != 0) port::out_write(text);
-}
 
 std::string with_slash(std::string url) {
     if (url.empty() || url.back() != '/') url += '/';
@@ -89,7 +86,7 @@ std::optional<std::string> fetch_service(const std::string& url, const RdapObjec
 // The service the bootstrap files name for the object ("" for none). The
 // file comes from the cache while it is fresh and whole, else from the
 // server; when the server cannot give it, a cached copy past its time does.
-std::optional<std::string> find_service(const RdapObject& o, std::string& problem) {
+Result<std::string> bootstrap_lookup(const RdapObject& o) {
     std::string base =
         with_slash(port::get_env("WHOIS_RDAP_BOOTSTRAP").value_or(std::string(default_bootstrap)));
     std::string file(bootstrap_file(o.kind));
@@ -104,6 +101,7 @@ std::optional<std::string> find_service(const RdapObject& o, std::string& proble
         }
         cached.reset(); // damaged: fetched again and replaced
     }
+    std::string problem;
     if (std::optional<std::string> service = fetch_service(url, o, path, problem)) return *service;
     if (cached) {
         if (std::optional<std::string> service = bootstrap_service(cached->body, o)) {
@@ -111,14 +109,7 @@ std::optional<std::string> find_service(const RdapObject& o, std::string& proble
             return *service;
         }
     }
-    return std::nullopt;
-}
-
-// The same, ending the run when no bootstrap file can be had.
-std::string bootstrap_lookup(const RdapObject& o) {
-    std::string problem;
-    if (std::optional<std::string> service = find_service(o, problem)) return *service;
-    err_quit(problem);
+    return Failure{problem};
 }
 
 // ---- Answers ---------------------------------------------------------------
@@ -154,8 +145,8 @@ void read_links(const json& answer, std::vector<std::string>& self, std::string&
 // The answer as JSON, discarded when it is none. Bytes that are not UTF-8
 // read as U+FFFD: nlohmann's reader refuses them, but its writer can
 // replace them, so the body goes once through the writer as one string.
-// An answer whose tree would pass its memory budget ends the run.
-json parse_answer(const std::string& url, const std::string& body) {
+// An answer whose tree would pass its memory budget fails.
+Result<json> parse_answer(const std::string& url, const std::string& body) {
     json answer;
     AnswerRead read = read_answer(body, answer);
     if (read == AnswerRead::not_json) {
@@ -166,8 +157,8 @@ json parse_answer(const std::string& url, const std::string& body) {
             read = read_answer(repaired.get_ref<const std::string&>(), answer);
     }
     if (read == AnswerRead::too_big)
-        err_quit_at(url, "the answer holds too many values to show (more than " +
-                             std::to_string(answer_tree_budget >> 20) + " MiB once read)");
+        return failure_at(url, "the answer holds too many values to show (more than " +
+                                   std::to_string(answer_tree_budget >> 20) + " MiB once read)");
     return read == AnswerRead::ok ? answer : json(json::value_t::discarded);
 }
 
@@ -208,20 +199,18 @@ std::string retry_text(const std::string& retry_after) {
 
 // An answer whose status is no success: with --json its JSON goes to
 // standard output first. The first answer's 404 means no such object
-// (status 1); anything else ends the run with status 2.
-int answer_failed(const std::string& url, const port::HttpResponse& r, std::string_view object, bool first,
-                  bool json_output) {
-    json answer = parse_answer(url, r.body);
-    if (json_output && !answer.is_discarded()) port::out_write(r.body);
-    std::string words = server_words(answer, r.status);
-    if (r.status == 404 && first) {
-        port::err_write("No match for " + std::string(object) + words + ".\n");
-        return 1;
-    }
+// (status 1); anything else is a failure with status 2.
+Failure answer_failed(const std::string& url, const port::HttpResponse& r, std::string_view object,
+                      bool first, bool json_output) {
+    Result<json> answer = parse_answer(url, r.body);
+    if (!answer) return answer.failure();
+    if (json_output && !answer->is_discarded()) port::out_write(r.body);
+    std::string words = server_words(*answer, r.status);
+    if (r.status == 404 && first) return Failure{"No match for " + std::string(object) + words + ".", 1};
     std::string message = http_status_text(r);
     if (r.status == 429) message += ": rate limited by the server";
     if (r.status == 429 || r.status == 503) message += retry_text(r.retry_after);
-    err_quit_at(url, message + words);
+    return failure_at(url, message + words);
 }
 
 // The registrar's answer to ask next, or "" when there is none to follow.
@@ -237,7 +226,7 @@ std::string next_answer(const json& answer, std::vector<std::string>& visited, c
     return related;
 }
 
-int show_answers(std::string url, std::string_view object, bool is_domain, bool json_output) {
+Outcome show_answers(std::string url, std::string_view object, bool is_domain, bool json_output) {
     std::vector<std::string> visited;
     ReferralChain referrals;
     bool hide = initial_hide_state != HIDE_OFF;
@@ -246,11 +235,13 @@ int show_answers(std::string url, std::string_view object, bool is_domain, bool 
         std::string error;
         std::optional<port::HttpResponse> r =
             port::http_fetch(url, rdap_http_settings(rdap_media_type), error);
-        if (!r) err_quit_at(url, error);
+        if (!r) return failure_at(url, error);
         if (r->status < 200 || r->status > 299) return answer_failed(url, *r, object, hop == 0, json_output);
-        json answer = parse_answer(url, r->body);
+        Result<json> read = parse_answer(url, r->body);
+        if (!read) return read.failure();
+        const json& answer = *read;
         if (answer.is_discarded() || !answer.is_object())
-            err_quit_at(url, "the answer is not an RDAP JSON object");
+            return failure_at(url, "the answer is not an RDAP JSON object");
         if (json_output) {
             port::out_write(r->body);
         } else {
@@ -260,64 +251,59 @@ int show_answers(std::string url, std::string_view object, bool is_domain, bool 
         visited.push_back(link_url(url));
         visited.push_back(link_url(r->url));
         std::string related = is_domain ? next_answer(answer, visited, r->url) : std::string();
-        if (related.empty()) return 0;
-        referrals.follow(related, !json_output);
+        if (related.empty()) return Answer{};
+        if (Result<void> followed = referrals.follow(related, !json_output); !followed)
+            return followed.failure();
         if (json_output && !r->body.empty() && r->body.back() != '\n') port::out_write("\n");
         url = std::move(related);
     }
 }
 
 // The base URL the bootstrap names for an object already read.
-std::optional<std::string> service_for(const RdapObject& o) {
+Result<std::optional<std::string>> service_for(const RdapObject& o) {
     if (o.kind == RdapKind::none) return std::nullopt;
-    std::string base = bootstrap_lookup(o);
-    if (base.empty()) return std::nullopt;
-    return base;
+    Result<std::string> base = bootstrap_lookup(o);
+    if (!base) return base.failure();
+    if (base->empty()) return std::nullopt;
+    return std::move(*base);
+}
+
+// No RDAP service for the object: port 43 is the road.
+Failure no_service(std::string_view why) {
+    verbose(why);
+    return Failure{{}, 0, Gone::no_service};
 }
 
 } // namespace
 
-std::optional<std::string> rdap_service_quietly(std::string_view object, std::string& problem) {
-    RdapObject o = rdap_classify(object);
-    if (o.kind == RdapKind::none) return std::nullopt;
-    std::optional<std::string> base = find_service(o, problem);
-    if (!base || base->empty()) return std::nullopt;
-    return base;
-}
-
-std::optional<std::string> rdap_service(std::string_view object) {
+Result<std::optional<std::string>> rdap_service(std::string_view object) {
     return service_for(rdap_classify(object));
 }
 
-RdapOutcome rdap_lookup(std::string_view object, const std::optional<std::string>& server, bool json_output,
-                        std::string_view unused_options) {
+Outcome rdap_lookup(std::string_view object, const std::optional<std::string>& server, bool json_output,
+                    std::string_view unused_options) {
     bool named_base = server && port::is_http_url(*server);
     RdapObject o = rdap_classify(object);
     std::string base;
-    if (server && !named_base) {
-        verbose("The server given is not an RDAP URL: using port 43.\n");
-        return RdapOutcome::port43();
-    }
+    if (server && !named_base) return no_service("The server given is not an RDAP URL: using port 43.\n");
+    constexpr std::string_view unknown = "No RDAP service is known for this object: using port 43.\n";
     if (o.kind == RdapKind::none) {
-        if (named_base) err_quit("Cannot look up \"" + std::string(object) + "\" over RDAP.");
-        verbose("No RDAP service is known for this object: using port 43.\n");
-        return RdapOutcome::port43();
+        if (named_base) return Failure{"Cannot look up \"" + std::string(object) + "\" over RDAP."};
+        return no_service(unknown);
     }
     if (named_base) {
         base = with_slash(port::resolve_url(*server, ""));
     } else {
-        std::optional<std::string> found = service_for(o);
-        if (!found) {
-            verbose("No RDAP service is known for this object: using port 43.\n");
-            return RdapOutcome::port43();
-        }
-        base = std::move(*found);
+        Result<std::optional<std::string>> found = service_for(o);
+        if (!found) return found.failure();
+        if (!*found) return no_service(unknown);
+        base = std::move(**found);
     }
     verbose("Using RDAP server " + base + ".\n");
     if (!unused_options.empty())
         port::err_write("Warning: RDAP lookups do not use these options: " + std::string(unused_options) +
-                        "\n");
-    return RdapOutcome::ended(show_answers(base + o.path, object, o.kind == RdapKind::domain, json_output));
+                        ".\n");
+    return show_answers(base + o.path, object, o.kind == RdapKind::domain, json_output);
 }
 
 } // namespace whois

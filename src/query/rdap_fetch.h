@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/result.h"
 #include "port/http.h"
 
 namespace whois {
@@ -29,8 +30,8 @@ std::string link_url(std::string_view href);
 // it gives as "related" (the registrar's record), "" when none.
 void read_links(const nlohmann::json& answer, std::vector<std::string>& self, std::string& related);
 
-// The answer as JSON, discarded when it is none; ends the run when it
-// holds too many values to show.
-nlohmann::json parse_answer(const std::string& url, const std::string& body);
+// The answer as JSON, discarded when it is none; fails when it holds too
+// many values to show.
+Result<nlohmann::json> parse_answer(const std::string& url, const std::string& body);
 
 } // namespace whois

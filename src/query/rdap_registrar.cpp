@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "base/errors.h"
 #include "port/port.h"
 #include "port/url.h"
 #include "rdap.h"
@@ -10,6 +11,7 @@
 #include "rdap_fetch.h"
 #include "rdap_render.h"
 #include "settings.h"
+#include "verbose.h"
 
 namespace whois {
 
@@ -17,25 +19,16 @@ namespace {
 
 using json = nlohmann::json;
 
-void verbose(std::string_view text) {
-    if (verbose_mode != 0) port::out_write(text);
-}
-
-// The answer at url as a JSON object, or nothing (problem says why).
-std::optional<json> fetch_object(const std::string& url, std::string& problem) {
+// The answer at url as a JSON object.
+Result<json> fetch_object(const std::string& url) {
     verbose("Query URL: " + url + "\n\n");
     std::string error;
     std::optional<port::HttpResponse> r = port::http_fetch(url, rdap_http_settings(rdap_media_type), error);
-    if (r && (r->status < 200 || r->status > 299)) error = http_status_text(*r);
-    if (!r || r->status < 200 || r->status > 299) {
-        problem = url + ": " + error + ".";
-        return std::nullopt;
-    }
-    json answer = parse_answer(url, r->body);
-    if (answer.is_discarded() || !answer.is_object()) {
-        problem = url + ": the answer is not an RDAP JSON object.";
-        return std::nullopt;
-    }
+    if (!r) return failure_at(url, error);
+    if (r->status < 200 || r->status > 299) return failure_at(url, http_status_text(*r));
+    Result<json> answer = parse_answer(url, r->body);
+    if (answer && (answer->is_discarded() || !answer->is_object()))
+        return failure_at(url, "the answer is not an RDAP JSON object");
     return answer;
 }
 
@@ -73,34 +66,39 @@ bool may_follow(const std::string& link, const std::string& base, const std::vec
     return port::url_scheme(base) != "https" || port::url_scheme(link) == "https";
 }
 
-} // namespace
+Failure no_registrar(std::string why) {
+    verbose(why + "\n");
+    return Failure{{}, 0, Gone::no_service};
+}
 
-bool rdap_show_registrar(std::string_view domain, std::string_view why, std::string& problem) {
+// The registrar's record, or why it cannot be had.
+Outcome show_registrar(std::string_view domain, std::string_view why) {
     RdapObject o = rdap_classify(domain);
-    if (o.kind != RdapKind::domain) {
-        problem = "no RDAP service is known for " + std::string(domain) + ".";
-        return false;
-    }
-    std::optional<std::string> base = rdap_service_quietly(domain, problem);
-    if (!base) {
-        if (problem.empty()) problem = "no RDAP service is known for " + std::string(domain) + ".";
-        return false;
-    }
-    std::string registry_url = *base + o.path;
-    std::optional<json> registry = fetch_object(registry_url, problem);
-    if (!registry) return false;
+    if (o.kind != RdapKind::domain) return no_registrar("No RDAP service is known for this object.");
+    Result<std::optional<std::string>> base = rdap_service(domain);
+    if (!base) return base.failure();
+    if (!*base) return no_registrar("No RDAP service is known for this object.");
+    std::string registry_url = **base + o.path;
+    Result<json> registry = fetch_object(registry_url);
+    if (!registry) return registry.failure();
     std::vector<std::string> registry_urls{link_url(registry_url)};
     std::string link = registrar_link(*registry, registry_urls);
-    if (link.empty() || !may_follow(link, *base, registry_urls)) {
-        problem = registry_url + ": the answer links to no registrar's RDAP record.";
-        return false;
-    }
-    std::optional<json> registrar = fetch_object(link, problem);
-    if (!registrar) return false;
+    if (link.empty() || !may_follow(link, **base, registry_urls))
+        return no_registrar(registry_url + " links to no registrar's RDAP record.");
+    Result<json> registrar = fetch_object(link);
+    if (!registrar) return registrar.failure();
     port::out_write(why);
     rdap_render(*registrar, initial_hide_state != HIDE_OFF,
                 [](std::string_view text) { port::out_write(text); });
-    return true;
+    return Answer{};
+}
+
+} // namespace
+
+Outcome rdap_registrar_lookup(std::string_view domain, std::string_view why) {
+    Outcome shown = show_registrar(domain, why);
+    if (shown || shown.failure().gone != Gone::no) return shown;
+    return no_registrar("No registrar's record over RDAP: " + shown.failure().message);
 }
 
 } // namespace whois

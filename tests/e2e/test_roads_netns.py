@@ -182,7 +182,7 @@ CASES = MATRIX + [
     # --- when no road answers -----------------------------------------------------
     Case("no road answers: the first failure, status 2", ["example.io"], netns=True,
          servers={IANA: iana()}, http={"/boot/dns.json": bootstrap([["test"], ["{http}/reg/"]])}, stdout=b"",
-         stderr=b"whois.nic.io: host not found; asking IANA for another server.\nwhois.nic.io: host not found.\n",
+         stderr=b"whois.nic.io: host not found; asking IANA for another server.\nHost whois.nic.io not found.\n",
          status=2),
     Case("verbose names every road and why it was left", ["--verbose", "example.io"], netns=True,
          servers={IANA: iana(), IO: Serve(b"TLD is not supported.\n")},

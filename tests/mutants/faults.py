@@ -61,7 +61,7 @@ FAULTS = [
     Fault("src/query/relay.cpp", "if (!st.referral && may_be_referral(piece)) {",
           "if (may_be_referral(piece)) {",
           "the last referral of an answer is followed instead of the first"),
-    Fault("src/query/relay.cpp", "if (hide_is_inside(st.hide))", "if (hide_is_inside(st.hide) && st.hide > 0)",
+    Fault("src/query/relay.cpp", "&& hide_is_inside(st.hide))", "&& hide_is_inside(st.hide) && st.hide > 0)",
           "a disclaimer of the first row left open at the end is not reported"),
     Fault("src/query/hide.cpp", "if (line.starts_with(end)) hide_state = HIDE_OFF;", "",
           "everything after a disclaimer is hidden too"),
@@ -70,10 +70,10 @@ FAULTS = [
           "the empty line that closes a disclaimer is hidden with it"),
     Fault("src/query/referral_chain.cpp", "if (++followed_ > limits::max_referrals)",
           "if (++followed_ >= limits::max_referrals)", "the last allowed referral is refused"),
-    Fault("src/query/dispatch.cpp", "        port.reset();\n", "",
+    Fault("src/front/lookup.cpp", "return target_of(next, std::nullopt, ChosenBy::referral);",
+          "return target_of(next, t.port, ChosenBy::referral);",
           "the -p port is used for the server a referral names"),
-    Fault("src/query/dispatch.cpp", "if (port || !is_host_designator(designator)) return designator;",
-          "if (!is_host_designator(designator)) return designator;",
+    Fault("src/selection/target.cpp", "} else if (!port) {", "} else if (true) {",
           "with -p a HOST:PORT server name is split"),
     Fault("src/query/dispatch.cpp", "if (!ripe && server != servers::core)", "if (!ripe)",
           "the warning about RIPE flags is shown for the one server that takes them"),
@@ -87,9 +87,9 @@ FAULTS = [
           "a registrar server written as a full name with its root dot is not followed"),
     Fault("src/query/referral.cpp", "return labels >= 2;", "return labels >= 1;",
           "a single word in the server line is taken for a host"),
-    Fault("src/query/thin.cpp", "int hide = initial_hide_state;", "int hide = HIDE_OFF;",
+    Fault("src/query/thin.cpp", "    RelayState st;\n", "    RelayState st;\n    st.hide = HIDE_OFF;\n",
           "-H does not hide the registry's disclaimer"),
-    Fault("src/query/connect.cpp", "for (char& c : r.host) c = ascii_lower(c);", "",
+    Fault("src/selection/target.cpp", "for (char& c : r.host) c = ascii_lower(c);", "",
           "a server name in capitals is not recognised as a built-in one"),
 
     # --- RDAP ---------------------------------------------------------------------
@@ -102,7 +102,7 @@ FAULTS = [
           "if (redirects + 1 == http_max_redirects) {", "the fifth redirect is refused"),
     Fault("src/port/url.cpp", "base.path.substr(0, slash + 1)", "base.path.substr(0, slash)",
           "a relative redirect loses its folder's slash"),
-    Fault("src/query/rdap.cpp", "if (r.status == 404 && first) {", "if (r.status == 404 && (first || !first)) {",
+    Fault("src/query/rdap.cpp", "if (r.status == 404 && first)", "if (r.status == 404 && (first || !first))",
           "a registrar's 404 after the registry's answer reads as no match"),
     Fault("src/base/cache.h", "return expires > now; }", "return expires > now - cache_max_seconds; }",
           "a stale bootstrap file is used for a day more"),
@@ -135,8 +135,8 @@ FAULTS = [
           "for (const std::optional<std::string>& named : {whois_, refer_})",
           "IANA's whois: line wins over its refer: line"),
     Fault("src/query/iana_question.cpp",
-          "std::string tld = lower(label);\n        return IanaQuestion{tld, tld, {}};",
-          "std::string tld = lower(label);\n        return IanaQuestion{tld, std::string(object.text), {}};",
+          "std::string tld = lower(label);\n        return IanaQuestion{tld, tld};",
+          "std::string tld = lower(label);\n        return IanaQuestion{tld, std::string(object.text)};",
           "IANA is sent the whole domain name instead of its top-level label"),
     Fault("src/query/iana_cache.cpp", "bool fresh = entry->fresh(now) && entry->expires <= now + cache_max_seconds;",
           "bool fresh = entry->fresh(now);",
@@ -151,9 +151,9 @@ FAULTS = [
           "        return as16_server(static_cast<std::uint16_t>(asn.number));",
           "a 32-bit AS number typed in decimal goes by its low 16 bits"),
     Fault("src/front/run.cpp",
-          "    bool empty_object = object.empty();\n"
-          "    if (!opts.server && !empty_object) object = normalize_domain(object);",
-          "    if (!opts.server) object = normalize_domain(object);\n    bool empty_object = object.empty();",
+          "    r.empty_object = object.empty();\n"
+          "    if (!opts.server && !r.empty_object) object = normalize_domain(object);",
+          "    if (!opts.server) object = normalize_domain(object);\n    r.empty_object = object.empty();",
           "whois . asks the RIPE NCC as if no object were given"),
 
     # --- the cache's trust checks ------------------------------------------------------
@@ -212,16 +212,16 @@ FAULTS = [
           "an error code equal to the HTTP status is repeated"),
 
     # --- the run --------------------------------------------------------------------
-    Fault("src/front/run.cpp", "std::string rdap_name = opts.server ? normalize_domain(object) : object;",
-          "std::string rdap_name = object;", "--rdap -h URL asks for a name with its trailing dot"),
+    Fault("src/front/run.cpp", "ascii_object(opts.server ? normalize_domain(object) : object, true)",
+          "ascii_object(object, true)", "--rdap -h URL asks for a name with its trailing dot"),
     Fault("src/front/run.cpp", "if (letter == 't' || letter == 'v' || letter == 'q') opts.no_object = true;",
           "if (letter == 't' || letter == 'q') opts.no_object = true;", "-v TYPE without an object is a usage error"),
     Fault("src/front/run.cpp", "    if (port::get_env(\"WHOIS_HIDE\")) initial_hide_state = HIDE_WATCHING;\n", "",
           "WHOIS_HIDE no longer hides disclaimers"),
     Fault("src/front/run.cpp", "        if (i > first) object += ' ';\n", "",
           "several operands are sent run together"),
-    Fault("src/front/run.cpp", "if (empty_object) return std::string(servers::ripe);",
-          "if (empty_object) return std::string(choose_server(object));",
+    Fault("src/front/lookup.cpp", "if (r.empty_object) return target_of(servers::ripe, r.port, ChosenBy::table);",
+          "if (r.empty_object) return target_of(choose_server(r.object), r.port, ChosenBy::table);",
           "-q version goes to the default server instead of the RIPE NCC"),
 
     # --- the port layer ---------------------------------------------------------------

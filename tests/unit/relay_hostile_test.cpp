@@ -1,6 +1,6 @@
 // Servers that stop: one that never answers, or stops in the middle, ends
-// the relay at the idle limit with status 2, after everything that came has
-// been shown; one that never reads cannot hold the query's send for ever.
+// the relay at the idle limit with a failure, after everything that came
+// has been shown; one that never reads cannot hold the query's send for ever.
 #ifndef _WIN32
 
 #include <gtest/gtest.h>
@@ -19,26 +19,31 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Runs relay_query in a child against a peer that sends `sent` and then stays
-// silent with the connection open; returns what the child wrote to
-// standard output. The child must end with status 2 and the time-out
-// message, well before the test's own bound.
+// Runs relay_query against a peer that sends `sent` and then stays silent
+// with the connection open; returns what it wrote to standard output. The
+// relay must fail with the time-out message, well before the test's own
+// bound.
 std::string relay_until_idle(const std::string& sent) {
-    GTEST_FLAG_SET(death_test_style, "fast"); // the child keeps our sockets and file
     auto [ours, theirs] = test_sockets::socket_pair();
     EXPECT_EQ(::write(static_cast<int>(theirs.get()), sent.data(), sent.size()),
               static_cast<ssize_t>(sent.size()));
     std::FILE* out = std::tmpfile();
     EXPECT_NE(out, nullptr);
+    int saved = ::dup(1);
+    ::dup2(::fileno(out), 1);
 
     auto start = std::chrono::steady_clock::now();
-    EXPECT_EXIT(
-        {
-            ::dup2(::fileno(out), 1);
-            whois::relay_query(ours, "x\r\n", 150ms);
-        },
-        testing::ExitedWithCode(2), "^Timed out: the server sent nothing for 150 milliseconds\\.\n$");
+    whois::Result<std::optional<std::string>> relayed = whois::relay_query(ours, "x\r\n", 150ms);
+    port::out_flush();
+    ::dup2(saved, 1);
+    ::close(saved);
     EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+    EXPECT_FALSE(relayed.ok());
+    if (!relayed.ok()) {
+        EXPECT_EQ(relayed.failure().message, "Timed out: the server sent nothing for 150 milliseconds.");
+        EXPECT_EQ(relayed.failure().status, 2);
+        EXPECT_EQ(relayed.failure().gone, whois::Gone::no); // it was there: it took the connection
+    }
 
     std::string shown;
     char buf[4096];
