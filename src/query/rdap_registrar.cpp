@@ -66,7 +66,7 @@ bool may_follow(const std::string& link, const std::string& base, const std::vec
     return port::url_scheme(base) != "https" || port::url_scheme(link) == "https";
 }
 
-Failure no_registrar(std::string why) {
+Failure no_registrar(const std::string& why) {
     verbose(why + "\n");
     return Failure{{}, 0, Gone::no_service};
 }
