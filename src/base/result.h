@@ -38,12 +38,12 @@ class [[nodiscard]] Result {
 public:
     // Implicit both ways, so that a step returns either as it stands (a
     // value also as anything T is made from).
-    template <class U>
-    requires(std::is_constructible_v<T, U&&> && !std::is_same_v<std::remove_cvref_t<U>, Failure> &&
-             !std::is_same_v<std::remove_cvref_t<U>, Result>) Result(U&& value)
-        : v_(std::in_place_index<0>, std::forward<U>(value)) {} // NOLINT(google-explicit-constructor)
-    Result(Failure failure)
-        : v_(std::in_place_index<1>, std::move(failure)) {} // NOLINT(google-explicit-constructor)
+    template <class U, std::enable_if_t<std::is_constructible_v<T, U&&> &&
+                                            !std::is_same_v<std::remove_cvref_t<U>, Failure> &&
+                                            !std::is_same_v<std::remove_cvref_t<U>, Result>,
+                                        int> = 0>
+    Result(U&& value) : v_(std::in_place_index<0>, std::forward<U>(value)) {}
+    Result(Failure failure) : v_(std::in_place_index<1>, std::move(failure)) {}
 
     bool ok() const { return v_.index() == 0; }
     explicit operator bool() const { return ok(); }
@@ -62,7 +62,7 @@ template <>
 class [[nodiscard]] Result<void> {
 public:
     Result() = default;
-    Result(Failure failure) : failure_(std::move(failure)) {} // NOLINT(google-explicit-constructor)
+    Result(Failure failure) : failure_(std::move(failure)) {}
 
     bool ok() const { return !failure_; }
     explicit operator bool() const { return ok(); }

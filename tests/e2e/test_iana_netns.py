@@ -30,6 +30,7 @@ RIPE = "whois.ripe.net"
 # would still be fresh.
 TAG = "".join(random.choice(string.ascii_lowercase) for _ in range(6))
 RDAP_ONLY = "app" + TAG  # a registry that answers only over RDAP
+RDAP_ONLY2 = "apq" + TAG  # another, for the row that warns of unused options
 CLOSED = "web" + TAG     # in the root zone, with neither
 CYRILLIC = "\u0430\u0431\u0432\u0433\u0434\u0435\u0436\u0437\u0438\u043a\u043b\u043c\u043d\u043e\u043f"
 NAME = "\u043f\u0440\u0438\u043c\u0435\u0440"  # its A-label is xn--e1afmkfd
@@ -55,6 +56,7 @@ def record(kind: str, key: str, refer: str | None, whois: str | None, crlf: bool
 
 RECORDS = {
     RDAP_ONLY: record("domain", RDAP_ONLY.upper(), None, ""),
+    RDAP_ONLY2: record("domain", RDAP_ONLY2.upper(), None, ""),
     CLOSED: record("domain", CLOSED.upper(), None, ""),
     "eh" + TAG: record("domain", "EH", None, None),  # not assigned: no whois line at all
     "101.0.0.1": record("inetnum", "101.0.0.0 - 101.255.255.255", APNIC, APNIC),
@@ -132,6 +134,10 @@ CASES = [
     Case("an IPv4 address in 101/8 goes to APNIC in its dialect", ["101.0.0.1"],
          servers={IANA: iana(), APNIC: REGISTRY}, netns=True,
          queries={IANA: asked("101.0.0.1"), APNIC: asked("-V Tq1.0 101.0.0.1")}, stdout=SHOWN),
+    Case("a 6to4 address whose endpoint no table holds: IANA is asked for the endpoint", ["2002:6500:1::1"],
+         servers={IANA: iana(), APNIC: REGISTRY}, netns=True,
+         queries={IANA: asked("101.0.0.1"), APNIC: asked("-V Tq1.0 101.0.0.1")},
+         stdout=b"\nQuerying for the IPv4 endpoint 101.0.0.1 of a 6to4 IPv6 address.\n\n" + SHOWN),
     Case("an IPv6 address in 2410::/12", ["2410:1::1"], servers={IANA: iana(), APNIC: REGISTRY}, netns=True,
          queries={IANA: asked("2410:1::1"), APNIC: asked("-V Tq1.0 2410:1::1")}, stdout=SHOWN),
     Case("AS200000 by its full value: the table, not IANA", ["AS200000"],
@@ -178,9 +184,10 @@ class OnlyOverRdap(unittest.TestCase):
     maxDiff = 4000
 
     def lookup(self, args, env=None):
-        srv = HttpServer({"/boot/dns.json": bootstrap([[RDAP_ONLY], ["{http}/reg/"]]),
+        srv = HttpServer({"/boot/dns.json": bootstrap([[RDAP_ONLY, RDAP_ONLY2], ["{http}/reg/"]]),
                           "/boot/asn.json": bootstrap([["64496-64511"], ["{http}/rir/"]]),
-                          f"/reg/domain/example.{RDAP_ONLY}": rdap(registry_answer())})
+                          f"/reg/domain/example.{RDAP_ONLY}": rdap(registry_answer()),
+                          f"/reg/domain/example.{RDAP_ONLY2}": rdap(registry_answer())})
         servers = harness.start_servers(Case("iana", [], servers={IANA: iana()}, netns=True))
         try:
             out, err, status = harness.run_whois(args, dict(env or {}, WHOIS_RDAP_BOOTSTRAP=srv.boot))
@@ -197,6 +204,14 @@ class OnlyOverRdap(unittest.TestCase):
                          f"Domain Name: example.{RDAP_ONLY}\nStatus: active\n".encode(), out)
         self.assertEqual(["/boot/dns.json", f"/reg/domain/example.{RDAP_ONLY}"], srv.paths())
         self.assertEqual(asked(RDAP_ONLY), iana_srv.queries)
+
+    def test_options_rdap_does_not_use_are_named(self):
+        srv, _, out, err, status = self.lookup(["-B", "-i", "mnt-by", "-p", "4343", f"example.{RDAP_ONLY2}"])
+        self.assertEqual((0, b"Warning: RDAP lookups do not use these options: -B -i mnt-by -p 4343.\n"),
+                         (status, err), out)
+        self.assertEqual(f"The registry of .{RDAP_ONLY2} answers only over RDAP.\n"
+                         f"Domain Name: example.{RDAP_ONLY}\nStatus: active\n".encode(), out)
+        self.assertEqual(["/boot/dns.json", f"/reg/domain/example.{RDAP_ONLY2}"], srv.paths())
 
     def test_neither_port_43_nor_rdap(self):
         srv, _, out, err, status = self.lookup([f"example.{CLOSED}"])
