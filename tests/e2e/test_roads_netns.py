@@ -51,7 +51,7 @@ Way = tuple[str, dict[str, Serve], dict[str, list[str]], bytes]
 
 def ways(server: str) -> list[Way]:
     """(name, servers, hosts, why) for each way `server` can be gone."""
-    reset = rb": the connection was (reset|closed) before any answer" if harness.under_wine() \
+    reset = rb": the connection (was reset|closed) before any answer" if harness.under_wine() \
         else rb": the connection was reset before any answer"
     return [
         ("not resolving", {}, {}, rb": host not found"),
