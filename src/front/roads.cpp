@@ -37,6 +37,14 @@ std::optional<std::string> ascii_name(const std::string& object) {
     return std::move(ascii.ascii);
 }
 
+// IANA knows which registry holds a domain's TLD, an address or an AS
+// number; of other objects (handles) nothing.
+bool iana_may_know(const std::string& object) {
+    ObjectKind kind = describe_object(object).kind;
+    return kind == ObjectKind::domain || kind == ObjectKind::ipv4 || kind == ObjectKind::ipv6 ||
+           kind == ObjectKind::autnum;
+}
+
 Target registrar_target(std::string why, std::string domain) {
     return Target{Protocol::rdap_registrar, std::move(why), std::nullopt,     Dialect::plain,
                   ChosenBy::thin_registry,  Notice::none,   std::move(domain)};
@@ -56,7 +64,8 @@ std::optional<Target> Roads::next(const Target& gone, const Failure& why, const 
     // Its own message, or the line that names it (a silent server has none).
     if (!first_) first_ = Failure{why.message.empty() ? words + "." : why.message, 2, Gone::no};
     if (gone.protocol == Protocol::port43) tried_.push_back(gone.host);
-    if (gone.chosen_by == ChosenBy::table && gone.protocol == Protocol::port43 && !iana_asked_) {
+    if (gone.chosen_by == ChosenBy::table && gone.protocol == Protocol::port43 && !iana_asked_ &&
+        iana_may_know(object)) {
         iana_asked_ = true;
         port::err_write(words + "; asking IANA for another server.\n");
         std::optional<Target> other = iana_other_server(describe_object(object), gone.port);
