@@ -173,6 +173,9 @@ CASES = MATRIX + [
          servers={COM: Serve(COM_BLANK)}, stderr=b"", stdout=COM_BLANK,
          http=com_rdap(domain("EXAMPLE.COM", [link("related", "{http}/reg/domain/EXAMPLE.COM")])),
          requests=["/boot/dns.json", "/reg/domain/example.com"]),
+    Case(".com: no record, no registrar: RDAP is not asked", ["example.com"], netns=True,
+         servers={COM: Serve(b'No match for "EXAMPLE.COM".\r\n')}, http=com_rdap(), stderr=b"",
+         stdout=b'No match for "EXAMPLE.COM".\r\n', requests=[]),
     Case(".com: the thin registry itself gone: .com over RDAP", ["example.com"], netns=True,
          servers={IANA: iana()}, http=com_rdap(),
          stdout=b"Domain Name: EXAMPLE.COM\n\n\nFound a referral to {http}/rar/domain/example.com.\n\n"
