@@ -1,7 +1,8 @@
 #include "lookup.h"
 
 #include "iana_step.h"
-#include "port/port.h"
+#include "port/streams.h"
+#include "port/sockets.h"
 #include "query/dispatch.h"
 #include "query/rdap.h"
 #include "query/referral_chain.h"
