@@ -14,6 +14,8 @@
 #include "query/iana_cache.h"
 #include "query/rdap.h"
 #include "query/settings.h"
+#include "port/options.h"
+#include "port/streams.h"
 
 namespace {
 bool lookup_called = false;

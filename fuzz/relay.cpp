@@ -7,6 +7,7 @@
 
 #include "fuzz_common.h"
 #include "query/relay.h"
+#include "query/settings.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::capture_stdout();

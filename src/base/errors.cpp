@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "port/port.h"
+#include "port/sockets.h"
 
 namespace whois {
 

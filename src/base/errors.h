@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "port/port.h"
+#include "port/sockets.h"
 #include "result.h"
 
 namespace whois {

@@ -2,7 +2,7 @@
 
 #include "base/cache.h"
 #include "base/errors.h"
-#include "port/port.h"
+#include "port/streams.h"
 #include "query/iana.h"
 #include "query/iana_cache.h"
 #include "query/iana_question.h"

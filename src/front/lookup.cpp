@@ -1,9 +1,10 @@
 #include "lookup.h"
 
 #include "iana_step.h"
+#include "port/sockets.h"
+#include "port/streams.h"
 #include "query/connect.h"
 #include "roads.h"
-#include "port/port.h"
 #include "query/dispatch.h"
 #include "query/rdap.h"
 #include "query/referral_chain.h"

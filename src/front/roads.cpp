@@ -4,7 +4,7 @@
 
 #include "base/errors.h"
 #include "iana_step.h"
-#include "port/port.h"
+#include "port/streams.h"
 #include "query/connect.h"
 #include "query/rdap.h"
 #include "query/verbose.h"

@@ -6,7 +6,9 @@
 
 #include "base/errors.h"
 #include "lookup.h"
-#include "port/port.h"
+#include "port/options.h"
+#include "port/process.h"
+#include "port/streams.h"
 #include "query/settings.h"
 #include "selection/classifier.h"
 #include "selection/idn.h"

@@ -2,7 +2,8 @@
 
 #include "win32_text.h"
 
-#include "port.h"
+#include "process.h"
+#include "streams.h"
 
 #include <array>
 

@@ -2,6 +2,7 @@
 
 #include "base/errors.h"
 #include "base/text.h"
+#include "port/sockets.h"
 
 namespace whois {
 

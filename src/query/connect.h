@@ -6,9 +6,9 @@
 #include <string>
 
 #include "base/result.h"
-#include "port/port.h"
+#include "port/sockets.h"
 #include "selection/target.h"
-#include "settings.h"
+#include "bounds.h"
 
 namespace whois {
 

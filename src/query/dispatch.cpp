@@ -4,7 +4,9 @@
 
 #include "base/text.h"
 #include "connect.h"
-#include "port/port.h"
+#include "port/process.h"
+#include "port/streams.h"
+#include "port/sockets.h"
 #include "relay.h"
 #include "selection/servers.h"
 #include "settings.h"

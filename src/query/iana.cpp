@@ -2,7 +2,7 @@
 
 #include "base/errors.h"
 #include "connect.h"
-#include "port/port.h"
+#include "port/sockets.h"
 #include "referral.h"
 #include "relay.h"
 #include "selection/servers.h"

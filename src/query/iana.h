@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "base/result.h"
-#include "settings.h"
+#include "bounds.h"
 
 namespace whois {
 

@@ -7,7 +7,8 @@
 
 #include "base/cache.h"
 #include "base/errors.h"
-#include "port/port.h"
+#include "port/process.h"
+#include "port/streams.h"
 #include "port/url.h"
 #include "rdap_bootstrap.h"
 #include "rdap_fetch.h"
@@ -18,6 +19,7 @@
 #include "settings.h"
 #include "time_limits.h"
 #include "verbose.h"
+#include "bounds.h"
 
 namespace whois {
 

@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/errors.h"
-#include "port/port.h"
+#include "port/streams.h"
 #include "port/url.h"
 #include "rdap.h"
 #include "rdap_bootstrap.h"

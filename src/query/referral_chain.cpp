@@ -3,7 +3,8 @@
 #include <string>
 
 #include "base/errors.h"
-#include "port/port.h"
+#include "port/streams.h"
+#include "bounds.h"
 
 namespace whois {
 

@@ -6,7 +6,6 @@
 #include <string_view>
 
 #include "base/result.h"
-#include "settings.h"
 
 namespace whois {
 

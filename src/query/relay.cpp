@@ -12,6 +12,9 @@
 #include "hide.h"
 #include "port/line_ends.h"
 #include "time_limits.h"
+#include "port/streams.h"
+#include "port/sockets.h"
+#include "hide_state.h"
 
 namespace whois {
 

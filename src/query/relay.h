@@ -8,9 +8,10 @@
 #include <string_view>
 
 #include "base/result.h"
-#include "port/port.h"
+#include "port/sockets.h"
 #include "referral.h"
 #include "settings.h"
+#include "bounds.h"
 
 namespace whois {
 

@@ -3,6 +3,8 @@
 #include "connect.h"
 #include "relay.h"
 #include "verbose.h"
+#include "port/sockets.h"
+#include "bounds.h"
 
 namespace whois {
 

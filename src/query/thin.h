@@ -9,10 +9,10 @@
 #include <string_view>
 
 #include "base/outcome.h"
-#include "port/port.h"
+#include "port/sockets.h"
 #include "referral.h"
 #include "selection/target.h"
-#include "settings.h"
+#include "bounds.h"
 
 namespace whois {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "port/port.h"
+#include "port/streams.h"
 #include "settings.h"
 
 namespace whois {

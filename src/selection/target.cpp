@@ -5,7 +5,7 @@
 #include "base/text.h"
 #include "classifier.h"
 #include "designator.h"
-#include "port/port.h"
+#include "port/process.h"
 #include "servers.h"
 
 namespace whois {

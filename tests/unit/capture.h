@@ -7,7 +7,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "port/port.h"
+#include "port/streams.h"
 
 // Standard output into a temporary file for one scope.
 class Capture {

@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "port/port.h"
+#include "port/sockets.h"
 #include "port/sockaddr.h"
 #include "query/connect.h"
 

@@ -8,11 +8,11 @@
 #include "query/dispatch.h"
 #include "query/connect.h"
 #include "query/relay.h"
-#include "query/settings.h"
 #include "selection/designator.h"
 #include "selection/servers.h"
 #include "selection/target.h"
 #include "rows.h"
+#include "port/streams.h"
 
 namespace {
 

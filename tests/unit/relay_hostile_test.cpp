@@ -11,7 +11,8 @@
 #include <string>
 #include <unistd.h>
 
-#include "port/port.h"
+#include "port/streams.h"
+#include "port/sockets.h"
 #include "posix_sockets.h"
 #include "query/relay.h"
 

@@ -16,6 +16,8 @@
 #include "posix_sockets.h"
 #include "query/hide.h"
 #include "query/relay.h"
+#include "port/streams.h"
+#include "query/hide_state.h"
 
 namespace {
 
