@@ -61,9 +61,7 @@ Outcome ask(const Target& t, const LookupRequest& r) {
 // given for the lookup, its name used unchanged and unannounced), or a
 // referral (announced and counted).
 Result<Target> next_target(const Target& t, const std::string& next, ReferralChain& referrals) {
-    if (is_thin_registry(t.dialect))
-        return Target{Protocol::port43,        next,         t.port, Dialect::plain,
-                      ChosenBy::thin_registry, Notice::none, {}};
+    if (is_thin_registry(t.dialect)) return server_target(next, t.port, ChosenBy::thin_registry);
     if (Result<void> followed = referrals.follow(next); !followed) return followed.failure();
     return target_of(next, std::nullopt, ChosenBy::referral);
 }
