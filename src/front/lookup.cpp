@@ -66,8 +66,10 @@ Result<Target> next_target(const Target& t, const std::string& next, ReferralCha
     return target_of(next, std::nullopt, ChosenBy::referral);
 }
 
-// The port-43 lookup, from its first server to the answer that refers no
-// further.
+// The lookup from its first target to the answer that leads no further.
+// A failed step ends it; a step whose server was gone (failure().gone) is
+// where another road for the same question would be tried, chosen by why
+// it was gone and by who chose the target (Target::chosen_by).
 Outcome follow_roads(LookupRequest& r) {
     Result<Target> t = first_target(r);
     ReferralChain referrals;
