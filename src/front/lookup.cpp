@@ -65,15 +65,15 @@ Outcome ask(const Target& t, const LookupRequest& r) {
 // given for the lookup, its name used unchanged and unannounced), or a
 // referral (announced and counted).
 Result<Target> next_target(const Target& t, const std::string& next, ReferralChain& referrals) {
-    if (is_thin_registry(t.dialect))
-        return Target{Protocol::port43,        next,         t.port, Dialect::plain,
-                      ChosenBy::thin_registry, Notice::none, {}};
+    if (is_thin_registry(t.dialect)) return server_target(next, t.port, ChosenBy::thin_registry);
     if (Result<void> followed = referrals.follow(next); !followed) return followed.failure();
     return target_of(next, std::nullopt, ChosenBy::referral);
 }
 
-// The port-43 lookup, from its first server to the answer that refers no
-// further.
+// The lookup from its first target to the answer that leads no further.
+// A failed step ends it; a step whose server was gone (failure().gone) is
+// where another road for the same question would be tried, chosen by why
+// it was gone and by who chose the target (Target::chosen_by).
 Outcome follow_roads(LookupRequest& r) {
     Result<Target> t = first_target(r);
     ReferralChain referrals;

@@ -56,11 +56,11 @@ std::optional<Target> code_target(std::string_view d, const std::optional<std::s
         if (designator_carries_text(code)) text += std::string(d.substr(1)) + "\n";
         Target t = message_target(m.notice, std::move(text));
         t.chosen_by = by;
+        t.port = port; // for the server IANA may name in its place
         return t;
     }
     for (const CodeDialect& c : code_dialects) {
-        if (c.code == code)
-            return Target{Protocol::port43, std::string(c.host), port, c.dialect, by, Notice::none, {}};
+        if (c.code == code) return server_target(std::string(c.host), port, by, c.dialect);
     }
     return std::nullopt;
 }
@@ -94,23 +94,16 @@ Target target_of(std::string_view d, const std::optional<std::string>& port, Cho
         // No particular server: WHOIS_SERVER's, used whole, else ARIN's.
         std::optional<std::string> env = port::get_env("WHOIS_SERVER");
         ChosenBy chooser = env ? ChosenBy::whois_server : by;
-        return Target{Protocol::port43,
-                      env.value_or(std::string(servers::arin)),
-                      port,
-                      Dialect::plain,
-                      chooser,
-                      Notice::none,
-                      {}};
+        return server_target(env.value_or(std::string(servers::arin)), port, chooser);
     }
     if (!is_host_designator(d)) {
         if (std::optional<Target> t = code_target(d, port, by)) return *t;
     } else if (!port) {
         HostPort hp = split_server_port(d);
-        return Target{
-            Protocol::port43, std::move(hp.host), std::move(hp.port), Dialect::plain, by, Notice::none, {}};
+        return server_target(std::move(hp.host), std::move(hp.port), by);
     }
     // Named with a port of its own, or an unassigned code: used whole, as a name.
-    return Target{Protocol::port43, std::string(d), port, Dialect::plain, by, Notice::none, {}};
+    return server_target(std::string(d), port, by);
 }
 
 Target table_target(const ObjectDescription& object, const std::optional<std::string>& port) {
@@ -122,6 +115,10 @@ bool is_thin_registry(Dialect d) {
 }
 
 bool is_tunnel(Dialect d) { return d == Dialect::tunnel_6to4 || d == Dialect::tunnel_teredo; }
+
+Target server_target(std::string host, std::optional<std::string> port, ChosenBy by, Dialect dialect) {
+    return Target{Protocol::port43, std::move(host), std::move(port), dialect, by, Notice::none, {}};
+}
 
 Target message_target(Notice notice, std::string text) {
     return Target{Protocol::message, {},     std::nullopt,   Dialect::plain,

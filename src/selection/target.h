@@ -49,7 +49,8 @@ struct Target {
     // empty when the bootstrap files choose.
     std::string host;
     // Port 43: the port text (none is 43). For a thin registry, the port its
-    // registrar is asked on: the registry itself is always asked on 43.
+    // registrar is asked on: the registry itself is always asked on 43. For
+    // a tunnel or a message, the port of the server that may replace it.
     std::optional<std::string> port;
     Dialect dialect = Dialect::plain;
     ChosenBy chosen_by = ChosenBy::table;
@@ -80,6 +81,10 @@ Target table_target(const ObjectDescription& object, const std::optional<std::st
 bool is_thin_registry(Dialect d);
 // True for the tunnel dialects.
 bool is_tunnel(Dialect d);
+
+// A port-43 server, asked as it is named (neither split nor lower-cased).
+Target server_target(std::string host, std::optional<std::string> port, ChosenBy by,
+                     Dialect dialect = Dialect::plain);
 
 // A message target that shows the text.
 Target message_target(Notice notice, std::string text);

@@ -84,6 +84,7 @@ def idn_tld() -> tuple[str, str]:
 
 IDN_SERVER = "whois.idn-registry.test"
 NEW, VERBOSE, REFERRED, DOWN = gtld("new"), gtld("verbose"), gtld("referred"), gtld("down")
+PORTED = gtld("ported")
 (IDN, IDN_A), (IDN2, IDN2_A) = idn_tld(), idn_tld()
 
 
@@ -115,6 +116,9 @@ CASES = [
                  f"IANA names whois.nic.{VERBOSE} for .{VERBOSE}.\n\n"
                  f"Warning: RIPE flags used with a traditional server.\n"
                  f'Using server whois.nic.{VERBOSE}.\nQuery string: "-r x.{VERBOSE}"\n\n').encode() + SHOWN),
+    Case("-p: IANA is asked on 43, the server it names on the given port", ["-p", "4343", f"x.{PORTED}"],
+         servers={IANA: iana(), f"whois.nic.{PORTED}": Serve(REGISTRY.reply, port=4343)}, netns=True,
+         queries={IANA: asked(PORTED), f"whois.nic.{PORTED}": asked(f"x.{PORTED}")}, stdout=SHOWN),
     Case("an IDN TLD: IANA gets its A-label, the registry the name as typed", [f"{NAME}.{IDN}"],
          servers={IANA: iana(), IDN_SERVER: REGISTRY}, netns=True,
          queries={IANA: asked(IDN_A), IDN_SERVER: asked(f"{NAME}.{IDN}")}, stdout=SHOWN),

@@ -143,8 +143,7 @@ FAULTS = [
           "an http base URL listed first wins over an https one"),
     Fault("src/query/rdap_bootstrap.cpp", "return std::int64_t{0xffffffff} - (*high - *low);", "return 0;",
           "the first AS range listed wins instead of the narrowest"),
-    Fault("src/query/rdap_bootstrap.cpp", "if (len > o.prefix_len || !same_prefix(addr, o.ip, len)) return -1;",
-          "if (!same_prefix(addr, o.ip, len)) return -1;",
+    Fault("src/query/rdap_bootstrap.cpp", "range->prefix_len > o.prefix_len ||", "false ||",
           "a bootstrap prefix longer than the network asked for is chosen"),
     Fault("src/port/url.cpp", "c == '.' || c == '_' || c == '~') {",
           "c == '.' || c == '_' || c == '~' || c == '/') {", "a slash in a handle changes the URL's path"),
@@ -235,6 +234,21 @@ FAULTS = [
     Fault("src/query/rdap.cpp", "if (code == std::to_string(status)) code.clear();",
           "if (code == std::to_string(status) && code.empty()) code.clear();",
           "an error code equal to the HTTP status is repeated"),
+
+    # --- the road loop: steps and their outcomes -------------------------------------
+    Fault("src/query/relay.cpp", "Failure silent = failed.value_or(Failure{{}, 0});",
+          "Failure silent = failed.value_or(Failure{{}, 2});",
+          "a server that closes at once without a byte ends the run with status 2"),
+    Fault("src/front/lookup.cpp", "return server_target(next, t.port, ChosenBy::thin_registry);",
+          "return server_target(next, std::nullopt, ChosenBy::thin_registry);",
+          "the registrar a thin registry names is asked on 43 although -p names its port"),
+    Fault("src/front/iana_step.cpp", "return target_of(a->server, tables.port, ChosenBy::iana);",
+          "return target_of(a->server, std::nullopt, ChosenBy::iana);",
+          "-p is not used for the server IANA names"),
+    Fault("src/base/errors.cpp", "if (text.empty() || text.back() != '.') text += '.';", "",
+          "system errors (connect:, read:, write:) lose their full stop"),
+    Fault("src/query/thin.cpp", "verbose_query(t.host, thin_query_line(d, object));", "",
+          "--verbose no longer names the thin registry or its query"),
 
     # --- the run --------------------------------------------------------------------
     Fault("src/front/run.cpp", "ascii_object(opts.server ? normalize_domain(object) : object, true)",

@@ -113,12 +113,13 @@ const std::vector<MessageRow>& message_rows() {
 }
 
 ROW_TEST(TargetOf, CodesThatEndWithAMessage, message_rows(), [](const MessageRow& r) { return r.out; }) {
-    // The port changes nothing: no server is asked.
+    // No server is asked; the port is kept for one that IANA may name.
     for (const std::optional<std::string>& port :
          {std::optional<std::string>(), std::optional<std::string>("77")}) {
         Target t = target_of(row.designator, port, ChosenBy::table);
         EXPECT_EQ(t.protocol, Protocol::message);
         EXPECT_EQ(t.text, row.out);
+        EXPECT_EQ(t.port, port); // for the server IANA may name instead
     }
 }
 
