@@ -35,10 +35,11 @@ void show_verdict(const IanaQuestion& q, const IanaAnswer& a, std::string_view f
 
 // IANA's answer: kept in the cache for a TLD while fresh, else asked
 // anew; a stale one serves when IANA cannot be reached. `asking` says why
-// IANA is asked, in verbose mode.
+// IANA is asked, in verbose mode; `connect` bounds the connection to it.
 Result<IanaAnswer>
 answer_for(const IanaQuestion& q,
-           std::string_view asking = "No table names a server for this object: asking IANA.\n") {
+           std::string_view asking = "No table names a server for this object: asking IANA.\n",
+           std::chrono::milliseconds connect = limits::connect_timeout) {
     std::int64_t now = cache_now();
     std::optional<CachedIanaAnswer> kept;
     if (!q.tld.empty()) kept = iana_cache_read(q.tld, now);
@@ -48,7 +49,7 @@ answer_for(const IanaQuestion& q,
     }
     verbose(asking);
     verbose_query(servers::iana, q.query);
-    Result<IanaAnswer> asked = ask_iana(q.query);
+    Result<IanaAnswer> asked = ask_iana(q.query, connect);
     if (!asked) {
         const Failure& f = asked.failure();
         if (!kept)
@@ -105,7 +106,8 @@ std::optional<Target> iana_other_server(const ObjectDescription& object,
     Notice gave_up = object.kind == ObjectKind::domain ? Notice::unknown_kind : Notice::unknown_alloc;
     Result<std::optional<IanaQuestion>> q = iana_question_for(object, message_target(gave_up, {}));
     if (!q || !*q) return std::nullopt;
-    Result<IanaAnswer> a = answer_for(**q, "Asking IANA for another server.\n");
+    Result<IanaAnswer> a =
+        answer_for(**q, "Asking IANA for another server.\n", limits::iana_road_connect_timeout);
     if (!a) verbose(a.failure().message + "\n");
     if (!a || a->verdict != IanaVerdict::server) return std::nullopt;
     return target_of(a->server, port, ChosenBy::iana);

@@ -11,6 +11,10 @@ inline constexpr std::chrono::milliseconds connect_timeout{30'000};
 // A port-43 server the program chose itself, when another road may answer:
 // offices that drop port 43 must not cost the whole connect timeout.
 inline constexpr std::chrono::milliseconds road_connect_timeout{5'000};
+// IANA's server asked for another road: it answers from sites near everyone,
+// and a network that dropped the first server's port-43 packets likely drops
+// these too, so a blocked port 43 costs the two limits together, not 10 s.
+inline constexpr std::chrono::milliseconds iana_road_connect_timeout{2'000};
 inline constexpr std::chrono::milliseconds idle_timeout{60'000};
 inline constexpr int max_referrals = 10;
 // Fewer bytes than this in a window ends an exchange, on both paths: no

@@ -182,6 +182,13 @@ CASES = MATRIX + [
                 + REGISTRAR_SHOWN,
          stderr=re.compile(rb"\Awhois\.verisign-grs\.com: host not found; asking IANA for another server\.\n")),
 
+    Case("port 43 dropped everywhere: RDAP answers within 9 seconds", ["example.io"], netns=True,
+         servers={IO: Serve(mode="unanswered"), IANA: Serve(mode="unanswered")},
+         http={"/boot/dns.json": bootstrap([["io"], ["{http}/reg/"]]),
+               "/reg/domain/example.io": rdap(domain("example.io"))},
+         stdout=b"Domain Name: example.io\n", max_seconds=9.0,
+         stderr=left(IO, rb": connect: .+", "asking IANA for another server")),
+
     # --- when no road answers -----------------------------------------------------
     Case("no road answers: the first failure, status 2", ["example.io"], netns=True,
          servers={IANA: iana()}, http={"/boot/dns.json": bootstrap([["test"], ["{http}/reg/"]])}, stdout=b"",
