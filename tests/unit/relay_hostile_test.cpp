@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 #include "port/streams.h"
@@ -58,6 +59,61 @@ TEST(RelayIdleLimit, ServerThatNeverAnswers) { EXPECT_EQ(relay_until_idle(""), "
 
 TEST(RelayIdleLimit, ServerThatStopsInTheMiddleOfALine) {
     EXPECT_EQ(relay_until_idle("whole line\r\nhalf a li"), "whole line\nhalf a li\n");
+}
+
+// How a server that ends the exchange at once is told apart from one that
+// answered: gone (another road may answer) only when not a byte came.
+TEST(RelayEnd, ServersThatSayNothingAreGone) {
+    struct Row {
+        const char* what;
+        std::string sent;
+        bool reset;
+        bool ok;
+        whois::Gone gone;
+        int status;
+    };
+    const Row rows[] = {
+        {"closed at once", "", false, false, whois::Gone::silent, 0},
+        {"reset at once", "", true, false, whois::Gone::silent, 2},
+        {"answered, then closed", "x\r\n", false, true, whois::Gone::no, 0},
+        {"answered, then reset", "x\r\n", true, false, whois::Gone::no, 2},
+    };
+    for (const Row& row : rows) {
+        test_sockets::Listener l = test_sockets::loopback_listener(1);
+        port::Connected c = port::connect_first(port::resolve_host("127.0.0.1"), l.port, 2s, 2s);
+        ASSERT_TRUE(c.socket.valid()) << row.what;
+        // The server reads the whole query, then answers (or not) and ends.
+        std::thread server([&l, &row] {
+            int fd = ::accept(static_cast<int>(l.socket.get()), nullptr, nullptr);
+            if (fd < 0) return;
+            char query[3];
+            std::size_t got = 0;
+            while (got < sizeof query) {
+                ssize_t n = ::read(fd, query + got, sizeof query - got);
+                if (n <= 0) break;
+                got += static_cast<std::size_t>(n);
+            }
+            if (!row.sent.empty()) {
+                EXPECT_EQ(::write(fd, row.sent.data(), row.sent.size()), 3);
+            }
+            if (row.reset) {
+                ::linger hard{1, 0};
+                ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+            }
+            ::close(fd);
+        });
+
+        testing::internal::CaptureStdout();
+        whois::Result<std::optional<std::string>> r = whois::relay_query(c.socket, "x\r\n", 2s);
+        server.join();
+        port::out_flush();
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(r.ok(), row.ok) << row.what;
+        if (r.ok()) continue;
+        EXPECT_EQ(r.failure().gone, row.gone) << row.what;
+        EXPECT_EQ(r.failure().status, row.status) << row.what;
+        EXPECT_EQ(r.failure().message.empty(), row.status == 0) << row.what;
+    }
 }
 
 // A server that takes the connection but never reads: a query larger than
