@@ -12,8 +12,9 @@
 #include <string>
 #include <unistd.h>
 
-#include "port/port.h"
+#include "port/streams.h"
 #include "query/relay.h"
+#include "query/hide_state.h"
 
 namespace {
 

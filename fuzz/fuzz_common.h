@@ -13,7 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "port/port.h"
+#include "port/streams.h"
+#include "port/sockets.h"
 
 // A broken invariant is a finding: report it and abort, so that libFuzzer
 // keeps the input.

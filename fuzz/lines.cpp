@@ -2,6 +2,7 @@
 // size, the rest is the answer. The pieces must be exactly the answer, cut
 // after each line feed and at size - 1 bytes.
 #include "fuzz_common.h"
+#include "port/sockets.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size) {
     if (size < 2 || size > fuzz::max_answer) return 0;

@@ -9,51 +9,58 @@
 #include "front/run.h"
 #include "fuzz_common.h"
 #include "query/dispatch.h"
+#include "query/thin.h"
 #include "query/iana.h"
 #include "query/iana_cache.h"
 #include "query/rdap.h"
 #include "query/settings.h"
+#include "port/options.h"
+#include "port/streams.h"
 
 namespace {
 bool lookup_called = false;
 }
 
-// Replaces the dispatcher of the library: the linker takes this definition
-// and never pulls in the real one.
-int whois::handle_query(std::string_view designator, const std::optional<std::string>& port,
-                        std::string object, std::string_view flags) {
-    (void)designator;
-    (void)port;
+// Replaces the port-43 steps of the library: the linker takes these
+// definitions and never pulls in the real ones.
+whois::Outcome whois::ask_server(const Target& t, std::string_view object, std::string_view flags) {
+    (void)t;
+    (void)object;
     lookup_called = true;
     // Pass-through options are "-x " or "-x value ", in order.
     if (!flags.empty()) FUZZ_CHECK(flags.size() >= 3 && flags[0] == '-' && flags.back() == ' ');
+    return Answer{};
+}
+
+whois::Outcome whois::ask_thin_registry(const Target& t, std::string_view object) {
+    (void)t;
     (void)object;
-    return 0;
+    lookup_called = true;
+    return Answer{};
 }
 
 // The same for the RDAP lookup, which would otherwise fetch bootstrap files
-// from the Internet. Nothing found: the run goes on to the dispatcher.
-whois::RdapOutcome whois::rdap_lookup(std::string_view object, const std::optional<std::string>& server,
-                                      bool json_output, std::string_view unused_options) {
+// from the Internet. Nothing found: the run goes on to port 43.
+whois::Outcome whois::rdap_lookup(std::string_view object, const std::optional<std::string>& server,
+                                  bool json_output, std::string_view unused_options) {
     (void)unused_options;
     (void)object;
     (void)server;
     (void)json_output;
-    return RdapOutcome::port43();
+    return Failure{{}, 0, Gone::no_service};
 }
 
-std::optional<std::string> whois::rdap_service(std::string_view object) {
+whois::Result<std::optional<std::string>> whois::rdap_service(std::string_view object) {
     (void)object;
     return std::nullopt;
 }
 
 // And for IANA, which the run asks about objects no table knows, and the
 // cache of its answers: IANA knows nothing, and nothing is kept.
-std::optional<whois::IanaAnswer> whois::ask_iana(std::string_view query, std::string& error,
+whois::Result<whois::IanaAnswer> whois::ask_iana(std::string_view query,
                                                  std::chrono::milliseconds connect_timeout,
                                                  std::chrono::milliseconds idle) {
     (void)query;
-    (void)error;
     (void)connect_timeout;
     (void)idle;
     return whois::IanaAnswer{};

@@ -7,6 +7,7 @@
 
 #include "fuzz_common.h"
 #include "query/relay.h"
+#include "query/settings.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::capture_stdout();
@@ -17,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     if (size < 1 || size > fuzz::max_answer) return 0;
     std::mt19937 rng(data[0]);
     std::string_view answer = fuzz::as_text(data + 1, size - 1);
-    // Hiding stays off: a disclaimer left open would end the process, which
+    // Hiding stays off: a disclaimer left open would fail the relay, which
     // is the documented behaviour; the filter has a target of its own.
     whois::initial_hide_state = whois::HIDE_OFF;
 
@@ -32,7 +33,11 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     std::optional<std::string> referral;
     {
         auto [client, server] = fuzz::served(answer);
-        referral = whois::relay_query(client, "example.com\r\n", std::chrono::milliseconds(5000));
+        whois::Result<std::optional<std::string>> relayed =
+            whois::relay_query(client, "example.com\r\n", std::chrono::milliseconds(5000));
+        // Only an empty answer fails: the server said nothing at all.
+        FUZZ_CHECK(relayed.ok() != answer.empty());
+        if (relayed.ok()) referral = *relayed;
     }
     FUZZ_CHECK(fuzz::take_stdout() == expected);
     FUZZ_CHECK(referral == first_referral);

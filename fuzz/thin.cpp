@@ -90,7 +90,10 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     std::optional<std::string> server;
     {
         auto [client, registry] = fuzz::served(answer);
-        server = pir ? whois::query_pir(client, "example.org") : whois::query_crsnic(client, "example.com");
+        whois::Result<std::optional<std::string>> found =
+            pir ? whois::query_pir(client, "example.org") : whois::query_crsnic(client, "example.com");
+        FUZZ_CHECK(found.ok() != answer.empty()); // only an empty answer fails: nothing came at all
+        if (found.ok()) server = *found;
     }
     std::string out = fuzz::take_stdout();
 

@@ -2,54 +2,51 @@
 
 #include <string>
 
-#include "port/port.h"
+#include "port/sockets.h"
 
 namespace whois {
 
-void err_quit(std::string_view message) {
-    std::string line(message);
-    line += '\n';
-    port::err_write(line);
-    port::exit_process(2);
+std::string with_full_stop(std::string text) {
+    if (text.empty() || text.back() != '.') text += '.';
+    return text;
 }
 
-void err_sys(std::string_view message) {
-    std::string line(message);
-    line += ": ";
-    line += port::last_error_text();
-    line += '\n';
-    port::err_write(line);
-    port::exit_process(2);
+Failure system_failure(std::string_view call, Gone gone) {
+    return {with_full_stop(std::string(call) + ": " + port::last_error_text()), 2, gone};
 }
 
-void err_quit_at(std::string_view where, std::string_view what) {
-    std::string message(where);
-    message += ": ";
-    message += what;
-    message += '.';
-    err_quit(message);
+Failure failure_at(std::string_view where, std::string_view what) {
+    return {std::string(where) + ": " + std::string(what) + ".", 2};
+}
+
+std::string as_clause(const Failure& failure) {
+    if (failure.gone == Gone::not_found) return "host not found";
+    std::string clause = failure.message;
+    if (!clause.empty() && clause.back() == '.') clause.pop_back();
+    if (!clause.empty() && clause.front() >= 'A' && clause.front() <= 'Z') clause.front() += 'a' - 'A';
+    return clause;
 }
 
 std::string duration_text(std::chrono::milliseconds d) { return port::duration_text(d); }
 
-void err_idle(std::chrono::milliseconds idle) {
-    err_quit("Timed out: the server sent nothing for " + duration_text(idle) + ".");
+std::optional<Failure> answer_cut(const port::Receiver& r) {
+    if (r.failed) return system_failure("read");
+    if (r.timed_out)
+        return Failure{"Timed out: the server sent nothing for " + duration_text(r.idle_timeout) + "."};
+    if (r.too_slow) {
+        std::string message = port::too_slow_text(r.speed.rule());
+        message[0] = 'T'; // the same words, as a sentence of their own
+        return Failure{message + "."};
+    }
+    return std::nullopt;
 }
 
-void err_slow(const port::SpeedRule& rule) {
-    std::string message = port::too_slow_text(rule);
-    message[0] = 'T'; // the same words, as a sentence of their own
-    err_quit(message + ".");
+Failure too_many_referrals(int limit) {
+    return {"Too many referrals: giving up after " + std::to_string(limit) + "."};
 }
 
-void check_answer_end(const port::Receiver& r) {
-    if (r.failed) err_sys("read");
-    if (r.timed_out) err_idle(r.idle_timeout);
-    if (r.too_slow) err_slow(r.speed.rule());
-}
-
-void err_referrals(int limit) {
-    err_quit("Too many referrals: giving up after " + std::to_string(limit) + ".");
+Failure cannot_convert(std::string_view name, std::string_view reason) {
+    return {"Cannot convert " + std::string(name) + " to an ASCII domain name: " + std::string(reason) + "."};
 }
 
 } // namespace whois

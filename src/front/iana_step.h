@@ -5,16 +5,25 @@
 #include <optional>
 #include <string>
 
+#include "base/result.h"
 #include "selection/object.h"
+#include "selection/target.h"
 
 namespace whois {
 
-// For an object the tables have no server for, asks IANA (or its answer
-// kept in the cache) which registry holds it. Returns the exit status when
-// the lookup ended here (over RDAP), or nothing when port 43 goes on with
-// the designator: then it names IANA's server, or still carries the message
-// to show. rdap_tried: the RDAP bootstrap was already asked and named no
-// service. Ends the run with status 2 when IANA cannot be asked.
-std::optional<int> follow_iana(std::string& designator, const ObjectDescription& object, bool rdap_tried);
+// For a target of the tables that gives up on the object (no server for
+// its kind, an unknown network), asks IANA (or its answer kept in the
+// cache) which registry holds it: IANA's server for it, an RDAP target when
+// the registry answers only over RDAP, "no whois server" for a TLD without
+// one, or the tables' target as it was. Any other target comes back
+// unchanged. rdap_tried: the RDAP bootstrap was already asked and named no
+// service. Fails when IANA cannot be asked and nothing is kept.
+Result<Target> follow_iana(Target tables, const ObjectDescription& object, bool rdap_tried);
+
+// The port-43 server IANA names for the object (asked, or kept in the
+// cache), for when the server the tables named is gone. Nothing when IANA
+// names none or cannot be asked.
+std::optional<Target> iana_other_server(const ObjectDescription& object,
+                                        const std::optional<std::string>& port);
 
 } // namespace whois

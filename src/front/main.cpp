@@ -1,6 +1,7 @@
 #include "base/terminal_text.h"
 #include "front/run.h"
-#include "port/port.h"
+#include "port/process.h"
+#include "port/streams.h"
 
 int main(int argc, char** argv) {
     port::guard_std_streams();

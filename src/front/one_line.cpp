@@ -1,7 +1,5 @@
 #include "one_line.h"
 
-#include "port/port.h"
-
 namespace whois {
 
 namespace {
@@ -24,14 +22,13 @@ std::string spelt_out(const std::string& word) {
 
 } // namespace
 
-std::optional<int> refuse_line_breaks(const std::vector<std::string>& words) {
+Result<void> refuse_line_breaks(const std::vector<std::string>& words) {
     for (std::size_t i = 1; i < words.size(); ++i) {
         if (words[i].find_first_of("\r\n") == std::string::npos) continue;
-        port::err_write("Argument " + std::to_string(i) + " (\"" + spelt_out(words[i]) +
-                        "\") holds a line break: a query is sent as one line.\n");
-        return 2;
+        return Failure{"Argument " + std::to_string(i) + " (\"" + spelt_out(words[i]) +
+                       "\") holds a line break: a query is sent as one line."};
     }
-    return std::nullopt;
+    return {};
 }
 
 } // namespace whois

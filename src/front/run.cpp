@@ -5,17 +5,17 @@
 #include <string_view>
 
 #include "base/cache.h"
-#include "iana_step.h"
+#include "base/errors.h"
+#include "lookup.h"
 #include "one_line.h"
-#include "port/port.h"
+#include "port/options.h"
+#include "port/process.h"
+#include "port/streams.h"
 #include "port/url.h"
-#include "query/dispatch.h"
-#include "query/rdap.h"
 #include "query/settings.h"
 #include "query/transcript.h"
 #include "selection/classifier.h"
 #include "selection/idn.h"
-#include "selection/servers.h"
 
 #ifndef WHOIS_VERSION
 #define WHOIS_VERSION "0.0.0"
@@ -192,30 +192,14 @@ std::string join_operands(const std::vector<std::string>& words, std::size_t fir
     return object;
 }
 
-// The server named with -h; else the RIPE NCC's for an empty object (as
-// joined, before normalisation: "." is no empty object); else the
-// classifier's choice for the normalised object.
-std::string starting_designator(const RunOptions& opts, bool empty_object, const ObjectDescription& object) {
-    if (opts.server) return *opts.server;
-    if (empty_object) return std::string(servers::ripe);
-    return std::string(choose_server(object));
-}
-
 // A domain name is looked up by its ASCII form (always over RDAP, with --idn
-// on port 43). A name that has none ends the run like a fatal error, but by
-// returning, so that nothing of the lookup has started.
-constexpr int idn_error_status = 2;
-
-// trim: the name is a normalised one, whose trailing dots go, whichever
-// kind of full stop they were typed as.
-bool make_ascii_object(std::string& object, bool trim) {
+// on port 43); a name that has none fails before anything of the lookup has
+// started. trim: the name is a normalised one, whose trailing dots go,
+// whichever kind of full stop they were typed as.
+Result<std::string> ascii_object(const std::string& object, bool trim) {
     IdnResult r = trim ? lookup_name_to_ascii(object) : object_to_ascii(object);
-    if (!r.error.empty()) {
-        port::err_write("Cannot convert " + object + " to an ASCII domain name: " + r.error + ".\n");
-        return false;
-    }
-    object = std::move(r.ascii);
-    return true;
+    if (!r.error.empty()) return cannot_convert(object, r.error);
+    return std::move(r.ascii);
 }
 
 // The options an RDAP lookup has no use for, as typed ("-i mnt-by -p 43"),
@@ -227,10 +211,47 @@ std::string options_rdap_ignores(const RunOptions& opts) {
     return unused;
 }
 
+// The run's last word on a failure: its message on standard error, and its
+// exit status.
+int finish(const Failure& f) {
+    if (!f.message.empty()) port::err_write(f.message + "\n");
+    return f.status;
+}
+
+// The request for the lookup, once the command line is read. Fails for a
+// name that has no ASCII form where one is needed.
+Result<LookupRequest> lookup_request(RunOptions& opts, std::string object) {
+    LookupRequest r;
+    // Without -h the object goes without its trailing dots and blanks,
+    // and that copy is what is classified and sent.
+    r.empty_object = object.empty();
+    if (!opts.server && !r.empty_object) object = normalize_domain(object);
+    if (opts.idn) {
+        Result<std::string> ascii = ascii_object(object, !opts.server);
+        if (!ascii) return ascii.failure();
+        object = std::move(*ascii);
+    }
+    if (opts.rdap) {
+        // The name handed to the bootstrap and the query: a domain in its
+        // ASCII form, as bootstrap keys are.
+        Result<std::string> ascii = ascii_object(opts.server ? normalize_domain(object) : object, true);
+        if (!ascii) return ascii.failure();
+        r.rdap_name = std::move(*ascii);
+    }
+    r.object = std::move(object);
+    r.flags = opts.flags;
+    r.server = opts.server;
+    r.port = opts.port_text;
+    r.rdap = opts.rdap;
+    r.json_output = opts.json_output;
+    r.options_rdap_ignores = options_rdap_ignores(opts);
+    return r;
+}
+
 } // namespace
 
 int run(const std::vector<std::string>& args) {
-    if (std::optional<int> status = refuse_line_breaks(args)) return *status;
+    if (Result<void> one_line = refuse_line_breaks(args); !one_line) return finish(one_line.failure());
     // getopt wants mutable C strings; these live as long as the run.
     std::vector<std::string> words = args;
     std::vector<char*> argv;
@@ -251,33 +272,13 @@ int run(const std::vector<std::string>& args) {
     if (verbose_mode != 0) tell_cache_refusals_to(port::out_write);
     if (opts.server && port::is_http_url(*opts.server)) opts.rdap = true; // only RDAP takes a URL
 
-    // Without -h the object goes without its trailing dots and blanks,
-    // and that copy is what is classified and sent.
-    bool empty_object = object.empty();
-    if (!opts.server && !empty_object) object = normalize_domain(object);
-    if (opts.idn && !make_ascii_object(object, !opts.server)) return idn_error_status;
-    // Read once: the tables and the IANA step go by the same description.
-    const ObjectDescription described = describe_object(object);
-    std::string designator = starting_designator(opts, empty_object, described);
-
-    if (opts.rdap) {
-        // The name handed to the bootstrap and the query: a domain in its
-        // ASCII form, as bootstrap keys are.
-        std::string rdap_name = opts.server ? normalize_domain(object) : object;
-        if (!make_ascii_object(rdap_name, true)) return idn_error_status;
-        RdapOutcome outcome =
-            rdap_lookup(rdap_name, opts.server, opts.json_output, options_rdap_ignores(opts));
-        if (!outcome.use_port43) return outcome.status;
-    }
-
-    if (opts.json_output) transcript_start(); // one document for the whole port-43 lookup
-    port::sock_startup();
-    // Where the tables give up, IANA names the server (or RDAP answers).
-    std::optional<int> status;
-    if (!opts.server) status = follow_iana(designator, described, opts.rdap);
-    if (!status) status = handle_query(designator, opts.port_text, std::move(object), opts.flags);
-    port::sock_cleanup();
-    return *status;
+    Result<LookupRequest> request = lookup_request(opts, std::move(object));
+    if (!request) return finish(request.failure());
+    if (opts.json_output && !request->rdap) transcript_start(); // one document for the whole lookup
+    Outcome end = look_up(*request);
+    if (!end) return finish(end.failure());
+    if (Result<void> kept = transcript_complete(); !kept) return finish(kept.failure());
+    return end->status;
 }
 
 } // namespace whois

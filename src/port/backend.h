@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string>
 
-#include "port.h"
+#include "sockets.h"
 
 namespace port::backend {
 

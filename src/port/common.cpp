@@ -4,7 +4,9 @@
 #include <optional>
 
 #include "backend.h"
-#include "port.h"
+#include "process.h"
+#include "streams.h"
+#include "sockets.h"
 
 namespace port {
 

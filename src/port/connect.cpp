@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "connect_backend.h"
-#include "port.h"
+#include "sockets.h"
 
 namespace port {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "port.h"
+#include "sockets.h"
 
 namespace port::backend {
 

@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "files.h"
-#include "port.h"
+#include "process.h"
 
 namespace port {
 

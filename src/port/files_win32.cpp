@@ -7,7 +7,7 @@
 #include <string>
 
 #include "files.h"
-#include "port.h"
+#include "process.h"
 
 namespace port {
 

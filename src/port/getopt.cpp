@@ -3,7 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "port.h"
+#include "options.h"
+#include "streams.h"
 
 namespace port {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "port.h"
+#include "sockets.h"
 
 namespace port {
 

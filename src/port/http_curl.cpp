@@ -8,7 +8,7 @@
 
 #include "http_backend.h"
 #include "library.h"
-#include "port.h"
+#include "sockets.h"
 
 namespace port {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "http_backend.h"
-#include "port.h"
+#include "sockets.h"
 #include "win32_text.h"
 
 namespace port {

@@ -14,7 +14,9 @@
 
 #include "backend.h"
 #include "connect_backend.h"
-#include "port.h"
+#include "process.h"
+#include "streams.h"
+#include "sockets.h"
 #include "sockaddr.h"
 
 // A peer that goes away must give an error, not a SIGPIPE: Linux has a send

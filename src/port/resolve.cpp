@@ -8,7 +8,7 @@
 #include <netinet/in.h>
 #endif
 
-#include "port.h"
+#include "sockets.h"
 #include "sockaddr.h"
 
 namespace port {

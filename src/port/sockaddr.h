@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "port.h"
+#include "sockets.h"
 
 namespace port {
 

@@ -10,7 +10,9 @@
 
 #include "backend.h"
 #include "connect_backend.h"
-#include "port.h"
+#include "process.h"
+#include "streams.h"
+#include "sockets.h"
 #include "sockaddr.h"
 #include "win32_text.h"
 

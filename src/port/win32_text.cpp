@@ -3,7 +3,8 @@
 #include "win32_text.h"
 
 #include "charsets.h"
-#include "port.h"
+#include "process.h"
+#include "streams.h"
 
 #include <windows.h>
 

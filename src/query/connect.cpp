@@ -2,6 +2,7 @@
 
 #include "base/errors.h"
 #include "base/text.h"
+#include "port/sockets.h"
 #include "transcript.h"
 
 namespace whois {
@@ -12,66 +13,46 @@ namespace {
 // beside it, as RFC 8305 suggests.
 constexpr std::chrono::milliseconds attempt_stagger{250};
 
-} // namespace
-
-HostPort split_server_port(std::string_view d) {
-    HostPort r;
-    std::string_view host = d;
-    std::size_t close = d.find(']');
-    if (!d.empty() && d.front() == '[' && close != std::string_view::npos) {
-        host = d.substr(1, close - 1);
-        std::size_t colon = d.find(':', close);
-        if (colon != std::string_view::npos && colon + 1 < d.size())
-            r.port = std::string(d.substr(colon + 1));
-    } else {
-        std::size_t first = d.find(':');
-        if (first != std::string_view::npos && d.find(':', first + 1) == std::string_view::npos) {
-            host = d.substr(0, first);
-            if (first + 1 < d.size()) r.port = std::string(d.substr(first + 1));
-        }
-        // two or more colons: a bare IPv6 literal, taken whole
-    }
-    r.host.assign(host);
-    for (char& c : r.host) c = ascii_lower(c);
-    return r;
+// The port a port text names: a number (its low 16 bits, as atoi reads
+// it), else a TCP service name.
+Result<std::uint16_t> port_number(const std::optional<std::string>& port_text) {
+    if (!port_text) return std::uint16_t{43};
+    std::uint16_t port = atoi_low16(*port_text);
+    if (port != 0) return port;
+    std::optional<std::uint16_t> service = port::tcp_service_port(*port_text);
+    if (!service) return Failure{*port_text + "/tcp: unknown service."};
+    return *service;
 }
 
-port::Socket open_connection(const std::string& host, const std::optional<std::string>& port_text,
-                             std::chrono::milliseconds timeout) {
+} // namespace
+
+Result<port::Socket> open_connection(const std::string& host, const std::optional<std::string>& port_text,
+                                     std::chrono::milliseconds timeout) {
     // A server named whole (with -p, or in WHOIS_SERVER) may be an IPv6
     // literal in brackets.
     std::string name = host;
     if (name.size() > 2 && name.front() == '[' && name.back() == ']') name = name.substr(1, name.size() - 2);
     std::vector<port::NetAddress> addrs = port::resolve_host(name);
-    if (addrs.empty()) err_quit("Host " + host + " not found.");
+    if (addrs.empty()) return Failure{"Host " + host + " not found.", 2, Gone::not_found};
 
-    std::uint16_t port = 43;
-    if (port_text) {
-        port = atoi_low16(*port_text);
-        if (port == 0) {
-            std::optional<std::uint16_t> service = port::tcp_service_port(*port_text);
-            if (!service) err_quit(*port_text + "/tcp: unknown service");
-            port = *service;
-        }
+    Result<std::uint16_t> port = port_number(port_text);
+    if (!port) return port.failure();
+
+    port::Connected c = port::connect_first(addrs, *port, timeout, attempt_stagger);
+    if (!c.socket.valid()) {
+        bool no_socket = std::string_view(c.failed_call) == "socket";
+        return system_failure(c.failed_call, no_socket ? Gone::no : Gone::unreachable);
     }
-
-    port::Connected c = port::connect_first(addrs, port, timeout, attempt_stagger);
-    if (!c.socket.valid()) err_sys(c.failed_call);
-    transcript_connected(host, port);
+    transcript_connected(host, *port);
     return std::move(c.socket);
 }
 
-port::Socket try_connect(const std::string& host, std::uint16_t port, std::chrono::milliseconds timeout,
-                         std::string& error) {
-    std::vector<port::NetAddress> addrs = port::resolve_host(host);
-    if (addrs.empty()) {
-        error = "host not found";
-        return {};
-    }
-    port::Connected c = port::connect_first(addrs, port, timeout, attempt_stagger);
-    if (!c.socket.valid()) error = std::string(c.failed_call) + ": " + port::last_error_text();
-    if (c.socket.valid()) transcript_connected(host, port);
-    return std::move(c.socket);
+bool another_road_may_replace(const Target& t) {
+    return t.chosen_by != ChosenBy::user && t.chosen_by != ChosenBy::whois_server;
+}
+
+std::chrono::milliseconds connect_limit(const Target& t) {
+    return another_road_may_replace(t) ? limits::road_connect_timeout : limits::connect_timeout;
 }
 
 } // namespace whois

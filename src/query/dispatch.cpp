@@ -2,17 +2,15 @@
 
 #include <algorithm>
 
-#include "base/errors.h"
+#include "base/text.h"
 #include "connect.h"
-#include "port/port.h"
-#include "referral_chain.h"
+#include "port/process.h"
+#include "port/streams.h"
+#include "port/sockets.h"
 #include "relay.h"
-#include "selection/classifier.h"
-#include "selection/designator.h"
 #include "selection/servers.h"
-#include "selection/tunnel.h"
 #include "settings.h"
-#include "thin.h"
+#include "verbose.h"
 
 namespace whois {
 
@@ -66,125 +64,16 @@ std::string format_query(std::string_view server, std::string_view flags, std::s
     return q;
 }
 
-namespace {
-
-void message_line(std::string_view text) {
-    port::out_write(text);
-    port::out_write("\n");
-}
-
-// The codes that end the lookup with a message. The codes whose designator
-// carries text of its own (designator_carries_text) show it after the fixed
-// line, if any.
-struct CodeMessage {
-    unsigned char code;
-    std::string_view text;
-};
-
-constexpr CodeMessage code_messages[] = {
-    {DESIG_WEB_ONLY, "This TLD has no whois server, but you can access the whois database at"},
-    {DESIG_MESSAGE, ""},
-    {DESIG_NO_SERVER, "This TLD has no whois server."},
-    {DESIG_UNKNOWN_KIND, "No whois server is known for this kind of object."},
-    {DESIG_UNKNOWN_ALLOC, "Unknown AS number or IP network. Please upgrade this program."},
-};
-
-// Shows the message of the designator's code. False when the code has none.
-bool show_code_message(std::string_view designator) {
-    unsigned char code = designator_code(designator);
-    for (const CodeMessage& m : code_messages) {
-        if (m.code != code) continue;
-        if (!m.text.empty()) message_line(m.text);
-        if (designator_carries_text(code)) message_line(designator.substr(1));
-        return true;
-    }
-    return false;
-}
-
-// The server of one hop. A host designator is split into host and port,
-// unless a port was given: then it is used whole, neither split nor
-// lower-cased.
-std::string hop_server(const std::string& designator, std::optional<std::string>& port) {
-    if (port || !is_host_designator(designator)) return designator;
-    HostPort hp = split_server_port(designator);
-    port = std::move(hp.port);
-    return std::move(hp.host);
-}
-
-// The registrar's server from a thin registry, or nothing.
-std::optional<std::string> thin_lookup(unsigned char code, std::string_view object) {
-    std::string_view registry = code == DESIG_THIN_ORG  ? servers::thin_org
-                                : code == DESIG_THIN_CC ? servers::thin_cc
-                                                        : servers::thin_com_net;
-    if (verbose_mode != 0) {
-        port::out_write("Connecting to ");
-        port::out_write(registry);
-        port::out_write(".\n");
-    }
-    port::Socket s = open_connection(std::string(registry), std::nullopt);
-    return code == DESIG_THIN_ORG ? query_pir(s, object) : query_crsnic(s, object);
-}
-
-// Replaces a 6to4 or Teredo address by its IPv4 endpoint and returns the
-// endpoint's designator.
-std::string_view tunnel_endpoint(unsigned char code, std::string& object) {
-    bool sixto4 = code == DESIG_6TO4;
-    object = sixto4 ? convert_6to4(object) : convert_teredo(object);
-    port::out_write("\nQuerying for the IPv4 endpoint " + object + " of a " + (sixto4 ? "6to4" : "Teredo") +
-                    " IPv6 address.\n\n");
-    return choose_server(object);
-}
-
-// Queries the server in its dialect and relays the answer. Returns the
-// referral the answer carried, if any.
-std::optional<std::string> query_server(const std::string& server, const std::optional<std::string>& port,
-                                        std::string_view object, std::string_view flags) {
-    std::string query = format_query(server, flags, object);
-    if (verbose_mode != 0) {
-        port::out_write("Using server " + server + ".\n");
-        port::out_write("Query string: \"" + query + "\"\n\n");
-    }
-    port::Socket s = open_connection(server, port);
+Outcome ask_server(const Target& t, std::string_view object, std::string_view flags) {
+    std::string query = format_query(t.host, flags, object);
+    verbose_query(t.host, query);
+    Result<port::Socket> s = open_connection(t.host, t.port, connect_limit(t));
+    if (!s) return s.failure();
     query += "\r\n";
-    return relay_query(s, query);
-}
-
-} // namespace
-
-int handle_query(std::string_view designator, const std::optional<std::string>& given_port,
-                 std::string object, std::string_view flags) {
-    std::string current(designator);
-    std::optional<std::string> port = given_port;
-    ReferralChain referrals;
-
-    for (;;) {
-        std::string server = hop_server(current, port);
-        if (show_code_message(server)) return 0;
-
-        std::optional<std::string> target = server;
-        unsigned char code = designator_code(server);
-        if (code == DESIG_DEFAULT && server.empty()) {
-            target = port::get_env("WHOIS_SERVER").value_or(std::string(servers::arin));
-        } else if (code == DESIG_THIN_COM_NET || code == DESIG_THIN_ORG || code == DESIG_THIN_CC) {
-            target = thin_lookup(code, object);
-        } else if (code == DESIG_6TO4 || code == DESIG_TEREDO) {
-            std::string_view endpoint = tunnel_endpoint(code, object);
-            // A code here is answered with its message, as for any code;
-            // the -p port stays, for code 0 leads to a server as well.
-            if (!is_host_designator(endpoint)) {
-                current = std::string(endpoint);
-                continue;
-            }
-            target = std::string(endpoint);
-        } // unassigned codes go on as if they were names
-        if (!target) return 0;
-
-        std::optional<std::string> referral = query_server(*target, port, object, flags);
-        if (!referral) return 0;
-        referrals.follow(*referral);
-        current = std::move(*referral);
-        port.reset();
-    }
+    RelayState st;
+    if (another_road_may_replace(t)) st.judged_server = t.host;
+    if (Result<void> relayed = relay_answer(*s, query, st); !relayed) return relayed.failure();
+    return Answer{0, std::move(st.referral)};
 }
 
 } // namespace whois

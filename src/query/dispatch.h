@@ -1,10 +1,13 @@
-// Query dispatch: from a server designator to the end of the lookup.
+// Asking a port-43 server in its dialect.
 #pragma once
 
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+
+#include "base/outcome.h"
+#include "selection/target.h"
 
 namespace whois {
 
@@ -17,8 +20,8 @@ bool is_ripe_server(std::string_view server);
 // write the RIPE-flags warning to standard output.
 std::string format_query(std::string_view server, std::string_view flags, std::string_view object);
 
-// Runs the lookup from this designator on, referrals included.
-int handle_query(std::string_view designator, const std::optional<std::string>& port, std::string object,
-                 std::string_view flags);
+// Asks the target's server over port 43 and relays its answer: answered
+// with the referral the answer carried, if any.
+Outcome ask_server(const Target& t, std::string_view object, std::string_view flags);
 
 } // namespace whois

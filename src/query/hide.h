@@ -6,7 +6,7 @@
 #include <span>
 #include <string_view>
 
-#include "settings.h"
+#include "hide_state.h"
 
 namespace whois {
 

@@ -2,7 +2,7 @@
 
 #include "base/errors.h"
 #include "connect.h"
-#include "port/port.h"
+#include "port/sockets.h"
 #include "referral.h"
 #include "relay.h"
 #include "selection/servers.h"
@@ -24,16 +24,16 @@ bool is_object_line(std::string_view text) {
     return false;
 }
 
-// Why the answer that came cannot be read as IANA's word, or "".
-std::string answer_fault(const port::LineReader& reader, std::size_t total, const IanaRecordReader& record) {
-    if (reader.failed) return "read: " + port::last_error_text();
-    if (reader.timed_out) return "it sent nothing for " + duration_text(reader.idle_timeout);
-    if (reader.too_slow) return port::too_slow_text(reader.speed.rule());
+// Why the answer that came cannot be read as IANA's word, or nothing.
+std::optional<Failure> answer_fault(const port::LineReader& reader, std::size_t total,
+                                    const IanaRecordReader& record) {
+    if (reader.failed) return system_failure("read", total == 0 ? Gone::silent : Gone::no);
+    if (std::optional<Failure> cut = answer_cut(reader)) return cut;
     // Nothing at all is no record: a server that failed, not an answer
     // worth keeping for a day.
-    if (total == 0) return "it sent no answer";
-    if (!record.is_record()) return "its answer is no record of IANA's";
-    return {};
+    if (total == 0) return Failure{"It sent no answer.", 2, Gone::silent};
+    if (!record.is_record()) return Failure{"Its answer is no record of IANA's."};
+    return std::nullopt;
 }
 
 } // namespace
@@ -62,32 +62,24 @@ IanaAnswer IanaRecordReader::answer() const {
     return {IanaVerdict::no_server, {}};
 }
 
-std::optional<IanaAnswer> ask_iana(std::string_view query, std::string& error,
-                                   std::chrono::milliseconds connect_timeout,
-                                   std::chrono::milliseconds idle) {
-    port::Socket s = try_connect(std::string(servers::iana), 43, connect_timeout, error);
-    if (!s.valid()) return std::nullopt;
+Result<IanaAnswer> ask_iana(std::string_view query, std::chrono::milliseconds connect_timeout,
+                            std::chrono::milliseconds idle) {
+    Result<port::Socket> s = open_connection(std::string(servers::iana), std::nullopt, connect_timeout);
+    if (!s) return s.failure();
     std::string line_out(query);
     line_out += "\r\n";
-    if (port::sock_write(s, line_out.data(), line_out.size()) < 0) {
-        error = "write: " + port::last_error_text();
-        return std::nullopt;
-    }
+    if (port::sock_write(*s, line_out.data(), line_out.size()) < 0) return system_failure("write");
 
     IanaRecordReader record;
-    port::LineReader reader(s, idle, low_speed_rule());
+    port::LineReader reader(*s, idle, low_speed_rule());
     char line[line_buffer_size];
     std::size_t total = 0;
     while (std::size_t n = port::sock_gets(line, sizeof line, reader)) {
         total += n;
-        if (total > iana_max_answer) {
-            error = "its answer is longer than any record of IANA's";
-            return std::nullopt;
-        }
+        if (total > iana_max_answer) return Failure{"Its answer is longer than any record of IANA's."};
         record.line(std::string_view(line, n));
     }
-    error = answer_fault(reader, total, record);
-    if (!error.empty()) return std::nullopt;
+    if (std::optional<Failure> fault = answer_fault(reader, total, record)) return *fault;
     return record.answer();
 }
 

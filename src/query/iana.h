@@ -8,7 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "settings.h"
+#include "base/result.h"
+#include "bounds.h"
 
 namespace whois {
 
@@ -50,10 +51,10 @@ private:
 inline constexpr std::size_t iana_max_answer = std::size_t{1} << 20;
 
 // Asks IANA's server (port 43) about the query text and reads its record.
-// Nothing, and error says why, when the server cannot be reached or its
-// answer cannot be read whole. Nothing of the answer is shown.
-std::optional<IanaAnswer> ask_iana(std::string_view query, std::string& error,
-                                   std::chrono::milliseconds connect_timeout = limits::connect_timeout,
-                                   std::chrono::milliseconds idle = limits::idle_timeout);
+// Fails when the server cannot be reached (gone) or its answer cannot be
+// read whole. Nothing of the answer is shown.
+Result<IanaAnswer> ask_iana(std::string_view query,
+                            std::chrono::milliseconds connect_timeout = limits::connect_timeout,
+                            std::chrono::milliseconds idle = limits::idle_timeout);
 
 } // namespace whois

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "base/text.h"
+#include "base/errors.h"
 #include "rdap_bootstrap.h"
-#include "selection/designator.h"
 #include "selection/idn.h"
 #include "selection/object.h"
 
@@ -35,38 +35,37 @@ std::string lower(std::string_view s) {
 // A domain name's top-level label: letters, an A-label, or a label in
 // another script that converts to one. Nothing when the object is no
 // domain name.
-std::optional<IanaQuestion> domain_question(const ObjectDescription& object) {
+Result<std::optional<IanaQuestion>> domain_question(const ObjectDescription& object) {
     if (object.kind != ObjectKind::domain) return std::nullopt;
     std::string_view label = object.top_label;
     if (label.empty()) return std::nullopt;
     if (std::all_of(label.begin(), label.end(), is_ascii_letter) || is_a_label(label)) {
         std::string tld = lower(label);
-        return IanaQuestion{tld, tld, {}};
+        return IanaQuestion{tld, tld};
     }
     if (!has_non_ascii(label)) return std::nullopt;
     IdnResult r = domain_to_ascii(label);
-    if (!r.error.empty()) return IanaQuestion{{}, std::string(label), r.error};
+    if (!r.error.empty()) return cannot_convert(label, r.error);
     if (!std::all_of(r.ascii.begin(), r.ascii.end(), is_ascii_letter) && !is_a_label(r.ascii))
         return std::nullopt;
     std::string tld = lower(r.ascii);
-    return IanaQuestion{tld, tld, {}};
+    return IanaQuestion{tld, tld};
 }
 
 } // namespace
 
-std::optional<IanaQuestion> iana_question_for(std::string_view object, std::string_view designator) {
-    return iana_question_for(describe_object(object), designator);
+Result<std::optional<IanaQuestion>> iana_question_for(std::string_view object, const Target& tables) {
+    return iana_question_for(describe_object(object), tables);
 }
 
-std::optional<IanaQuestion> iana_question_for(const ObjectDescription& object, std::string_view designator) {
-    unsigned char code = designator_code(designator);
-    if (designator.size() != 1) return std::nullopt;
-    if (code == DESIG_UNKNOWN_KIND) return domain_question(object);
-    if (code != DESIG_UNKNOWN_ALLOC) return std::nullopt;
+Result<std::optional<IanaQuestion>> iana_question_for(const ObjectDescription& object, const Target& tables) {
+    if (tables.chosen_by != ChosenBy::table) return std::nullopt;
+    if (tables.notice == Notice::unknown_kind) return domain_question(object);
+    if (tables.notice != Notice::unknown_alloc) return std::nullopt;
     ObjectKind kind = object.kind;
     if (kind != ObjectKind::ipv4 && kind != ObjectKind::ipv6 && kind != ObjectKind::autnum)
         return std::nullopt;
-    return IanaQuestion{std::string(object.text), {}, {}};
+    return std::optional<IanaQuestion>(IanaQuestion{std::string(object.text), {}});
 }
 
 } // namespace whois

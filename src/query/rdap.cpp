@@ -7,9 +7,11 @@
 
 #include "base/cache.h"
 #include "base/errors.h"
-#include "port/port.h"
+#include "port/process.h"
+#include "port/streams.h"
 #include "port/url.h"
 #include "rdap_bootstrap.h"
+#include "rdap_fetch.h"
 #include "rdap_json.h"
 #include "rdap_lines.h"
 #include "rdap_render.h"
@@ -18,6 +20,8 @@
 #include "settings.h"
 #include "time_limits.h"
 #include "transcript.h"
+#include "verbose.h"
+#include "bounds.h"
 
 namespace whois {
 
@@ -26,18 +30,15 @@ namespace {
 using json = nlohmann::json;
 
 constexpr std::string_view default_bootstrap = "https://data.iana.org/rdap/";
-constexpr std::string_view rdap_media_type = "application/rdap+json";
-
-void verbose(std::string_view text) {
-    if (verbose_mode != 0) port::out_write(text);
-}
 
 std::string with_slash(std::string url) {
     if (url.empty() || url.back() != '/') url += '/';
     return url;
 }
 
-port::HttpSettings http_settings(std::string_view accept) {
+} // namespace
+
+port::HttpSettings rdap_http_settings(std::string_view accept) {
     port::HttpSettings s;
     s.connect_timeout = limits::connect_timeout;
     s.idle_timeout = limits::idle_timeout;
@@ -48,11 +49,13 @@ port::HttpSettings http_settings(std::string_view accept) {
     return s;
 }
 
-std::string status_text(const port::HttpResponse& r) {
+std::string http_status_text(const port::HttpResponse& r) {
     std::string t = "HTTP " + std::to_string(r.status);
     if (!r.reason.empty()) t += " " + r.reason;
     return t;
 }
+
+namespace {
 
 // ---- Bootstrap files ------------------------------------------------------
 
@@ -65,8 +68,9 @@ std::optional<std::string> fetch_service(const std::string& url, const RdapObjec
     verbose("Fetching the bootstrap file " + url + ".\n");
     std::string error;
     std::int64_t now = cache_now();
-    std::optional<port::HttpResponse> r = port::http_fetch(url, http_settings("application/json"), error);
-    if (r && r->status != 200) error = status_text(*r);
+    std::optional<port::HttpResponse> r =
+        port::http_fetch(url, rdap_http_settings("application/json"), error);
+    if (r && r->status != 200) error = http_status_text(*r);
     if (!r || r->status != 200) {
         problem = "Cannot fetch " + url + ": " + error + ".";
         return std::nullopt;
@@ -86,7 +90,7 @@ std::optional<std::string> fetch_service(const std::string& url, const RdapObjec
 // The service the bootstrap files name for the object ("" for none). The
 // file comes from the cache while it is fresh and whole, else from the
 // server; when the server cannot give it, a cached copy past its time does.
-std::string bootstrap_lookup(const RdapObject& o) {
+Result<std::string> bootstrap_lookup(const RdapObject& o) {
     std::string base =
         with_slash(port::get_env("WHOIS_RDAP_BOOTSTRAP").value_or(std::string(default_bootstrap)));
     std::string file(bootstrap_file(o.kind));
@@ -109,10 +113,12 @@ std::string bootstrap_lookup(const RdapObject& o) {
             return *service;
         }
     }
-    err_quit(problem);
+    return Failure{problem};
 }
 
 // ---- Answers ---------------------------------------------------------------
+
+} // namespace
 
 std::string link_text(JsonValue link, const char* key) {
     JsonValue v = link.member(key);
@@ -140,14 +146,16 @@ void read_links(JsonValue answer, std::vector<std::string>& self, std::string& r
 
 // The answer read into doc, absent when it is no JSON. Bytes that are not
 // UTF-8 read as U+FFFD. An answer whose index would pass its memory budget
-// ends the run.
-JsonValue parse_answer(const std::string& url, const std::string& body, JsonDocument& doc) {
+// fails.
+Result<JsonValue> parse_answer(const std::string& url, const std::string& body, JsonDocument& doc) {
     AnswerRead read = read_answer_repaired(body, doc);
     if (read == AnswerRead::too_big)
-        err_quit_at(url, "the answer holds too many values to show (more than " +
-                             std::to_string(answer_index_factor) + " times its size once read)");
+        return failure_at(url, "the answer holds too many values to show (more than " +
+                                   std::to_string(answer_index_factor) + " times its size once read)");
     return doc.root();
 }
+
+namespace {
 
 // The server's own words in an error answer (RFC 9083 section 6): " The
 // server says: TITLE: DESCRIPTION (error code N)", or "" when it has none.
@@ -182,22 +190,20 @@ std::string retry_text(const std::string& retry_after) {
 
 // An answer whose status is no success: with --json its JSON goes to
 // standard output first. The first answer's 404 means no such object
-// (status 1); anything else ends the run with status 2.
-int answer_failed(const std::string& url, const port::HttpResponse& r, std::string_view object, bool first,
-                  bool json_output) {
+// (status 1); anything else is a failure with status 2.
+Failure answer_failed(const std::string& url, const port::HttpResponse& r, std::string_view object,
+                      bool first, bool json_output) {
     JsonDocument doc;
-    JsonValue answer = parse_answer(url, r.body, doc);
-    if (json_output && answer.kind() != JsonKind::absent) port::out_write(r.body);
+    Result<JsonValue> answer = parse_answer(url, r.body, doc);
+    if (!answer) return answer.failure();
+    if (json_output && answer->kind() != JsonKind::absent) port::out_write(r.body);
     if (transcript_on()) transcript_rdap(url, r.status, r.body);
-    std::string words = server_words(answer, r.status);
-    if (r.status == 404 && first) {
-        port::err_write("No match for " + std::string(object) + words + ".\n");
-        return 1;
-    }
-    std::string message = status_text(r);
+    std::string words = server_words(*answer, r.status);
+    if (r.status == 404 && first) return Failure{"No match for " + std::string(object) + words + ".", 1};
+    std::string message = http_status_text(r);
     if (r.status == 429) message += ": rate limited by the server";
     if (r.status == 429 || r.status == 503) message += retry_text(r.retry_after);
-    err_quit_at(url, message + words);
+    return failure_at(url, message + words);
 }
 
 // The registrar's answer to ask next, or "" when there is none to follow.
@@ -213,19 +219,22 @@ std::string next_answer(JsonValue answer, std::vector<std::string>& visited, con
     return related;
 }
 
-int show_answers(std::string url, std::string_view object, bool is_domain, bool json_output) {
+Outcome show_answers(std::string url, std::string_view object, bool is_domain, bool json_output) {
     std::vector<std::string> visited;
     ReferralChain referrals;
     bool hide = initial_hide_state != HIDE_OFF;
     for (int hop = 0;; ++hop) {
         verbose("Query URL: " + url + "\n\n");
         std::string error;
-        std::optional<port::HttpResponse> r = port::http_fetch(url, http_settings(rdap_media_type), error);
-        if (!r) err_quit_at(url, error);
+        std::optional<port::HttpResponse> r =
+            port::http_fetch(url, rdap_http_settings(rdap_media_type), error);
+        if (!r) return failure_at(url, error);
         if (r->status < 200 || r->status > 299) return answer_failed(url, *r, object, hop == 0, json_output);
         JsonDocument doc;
-        JsonValue answer = parse_answer(url, r->body, doc);
-        if (!answer.is_object()) err_quit_at(url, "the answer is not an RDAP JSON object");
+        Result<JsonValue> read = parse_answer(url, r->body, doc);
+        if (!read) return read.failure();
+        JsonValue answer = *read;
+        if (!answer.is_object()) return failure_at(url, "the answer is not an RDAP JSON object");
         if (json_output) {
             port::out_write(r->body);
         } else if (transcript_on()) {
@@ -237,56 +246,59 @@ int show_answers(std::string url, std::string_view object, bool is_domain, bool 
         visited.push_back(link_url(url));
         visited.push_back(link_url(r->url));
         std::string related = is_domain ? next_answer(answer, visited, r->url) : std::string();
-        if (related.empty()) return 0;
-        referrals.follow(related, !json_output);
+        if (related.empty()) return Answer{};
+        if (Result<void> followed = referrals.follow(related, !json_output); !followed)
+            return followed.failure();
         if (json_output && !r->body.empty() && r->body.back() != '\n') port::out_write("\n");
         url = std::move(related);
     }
 }
 
 // The base URL the bootstrap names for an object already read.
-std::optional<std::string> service_for(const RdapObject& o) {
+Result<std::optional<std::string>> service_for(const RdapObject& o) {
     if (o.kind == RdapKind::none) return std::nullopt;
-    std::string base = bootstrap_lookup(o);
-    if (base.empty()) return std::nullopt;
-    return base;
+    Result<std::string> base = bootstrap_lookup(o);
+    if (!base) return base.failure();
+    if (base->empty()) return std::nullopt;
+    return std::move(*base);
+}
+
+// No RDAP service for the object: port 43 is the road.
+Failure no_service(std::string_view why) {
+    verbose(why);
+    return Failure{{}, 0, Gone::no_service};
 }
 
 } // namespace
 
-std::optional<std::string> rdap_service(std::string_view object) {
+Result<std::optional<std::string>> rdap_service(std::string_view object) {
     return service_for(rdap_classify(object));
 }
 
-RdapOutcome rdap_lookup(std::string_view object, const std::optional<std::string>& server, bool json_output,
-                        std::string_view unused_options) {
+Outcome rdap_lookup(std::string_view object, const std::optional<std::string>& server, bool json_output,
+                    std::string_view unused_options) {
     bool named_base = server && port::is_http_url(*server);
     RdapObject o = rdap_classify(object);
     std::string base;
-    if (server && !named_base) {
-        verbose("The server given is not an RDAP URL: using port 43.\n");
-        return RdapOutcome::port43();
-    }
+    if (server && !named_base) return no_service("The server given is not an RDAP URL: using port 43.\n");
+    constexpr std::string_view unknown = "No RDAP service is known for this object: using port 43.\n";
     if (o.kind == RdapKind::none) {
-        if (named_base) err_quit("Cannot look up \"" + std::string(object) + "\" over RDAP.");
-        verbose("No RDAP service is known for this object: using port 43.\n");
-        return RdapOutcome::port43();
+        if (named_base) return Failure{"Cannot look up \"" + std::string(object) + "\" over RDAP."};
+        return no_service(unknown);
     }
     if (named_base) {
         base = with_slash(port::resolve_url(*server, ""));
     } else {
-        std::optional<std::string> found = service_for(o);
-        if (!found) {
-            verbose("No RDAP service is known for this object: using port 43.\n");
-            return RdapOutcome::port43();
-        }
-        base = std::move(*found);
+        Result<std::optional<std::string>> found = service_for(o);
+        if (!found) return found.failure();
+        if (!*found) return no_service(unknown);
+        base = std::move(**found);
     }
     verbose("Using RDAP server " + base + ".\n");
     if (!unused_options.empty())
         port::err_write("Warning: RDAP lookups do not use these options: " + std::string(unused_options) +
-                        "\n");
-    return RdapOutcome::ended(show_answers(base + o.path, object, o.kind == RdapKind::domain, json_output));
+                        ".\n");
+    return show_answers(base + o.path, object, o.kind == RdapKind::domain, json_output);
 }
 
 } // namespace whois

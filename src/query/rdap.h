@@ -5,30 +5,34 @@
 #include <string>
 #include <string_view>
 
+#include "base/outcome.h"
+
 namespace whois {
 
 // The base URL (ending in '/') that the bootstrap files name for the object,
-// or nothing when they name none or the object is none RDAP knows. Ends
-// the run when a bootstrap file cannot be had.
-std::optional<std::string> rdap_service(std::string_view object);
-// What an RDAP lookup came to: the run's exit status, or a hand-over to
-// port 43 when no RDAP service is known for the object.
-struct RdapOutcome {
-    bool use_port43 = false;
-    int status = 0; // when !use_port43: 0 answered, 1 no such object
-
-    static RdapOutcome ended(int status) { return {false, status}; }
-    static RdapOutcome port43() { return {true, 0}; }
-};
+// or nothing when they name none or the object is none RDAP knows. Fails
+// when a bootstrap file cannot be had.
+Result<std::optional<std::string>> rdap_service(std::string_view object);
 
 // Looks the object up over RDAP and shows the answers: the registry's and,
 // for a domain, the registrar's it links to. A server given with -h that is
 // an http(s) URL is the base URL; otherwise the bootstrap files choose one.
-// Hands over to port 43, asked as without RDAP, when no RDAP service is
-// known for the object. Other failures end the run with status 2.
+// Gone (no service) when no RDAP service is known for the object, or the
+// server given is no URL: port 43 is then the road. A first answer of 404
+// fails with status 1 ("No match for ..."), other failures with status 2.
 // unused_options (pass-through options and -p, as typed) are named in a
 // warning on standard error once the lookup goes over RDAP.
-RdapOutcome rdap_lookup(std::string_view object, const std::optional<std::string>& server, bool json_output,
-                        std::string_view unused_options = {});
+Outcome rdap_lookup(std::string_view object, const std::optional<std::string>& server, bool json_output,
+                    std::string_view unused_options = {});
+
+// Shows the record of a domain's registrar over RDAP: the registry's RDAP
+// service (from the bootstrap) is asked for the domain, and the registrar's
+// answer it links to ("related", else the registrar entity's own link) is
+// shown as --rdap shows it, after the line `why`. One hop: a link back to
+// the registry or to the answer itself is not followed. Gone (no service)
+// when there is no such record to show: the bootstrap names no service, the
+// registry's answer links to no registrar, or an answer cannot be had
+// (--verbose says why).
+Outcome rdap_registrar_lookup(std::string_view domain, std::string_view why);
 
 } // namespace whois

@@ -22,23 +22,6 @@ bool same_prefix(const std::array<std::uint8_t, 16>& a, const std::array<std::ui
     return true;
 }
 
-// An address range entry of ipv4.json or ipv6.json.
-bool parse_range(std::string_view text, bool v6, std::array<std::uint8_t, 16>& addr, int& len) {
-    std::string_view address;
-    if (!split_prefix(text, v6 ? 128 : 32, address, len)) return false;
-    addr = {};
-    if (v6) {
-        auto a = parse_ipv6(address);
-        if (!a) return false;
-        addr = *a;
-    } else {
-        auto a = parse_ipv4(address);
-        if (!a) return false;
-        std::copy(a->begin(), a->end(), addr.begin());
-    }
-    return true;
-}
-
 bool is_string_array(JsonValue j) {
     if (!j.is_array()) return false;
     for (const auto& e : j)
@@ -75,11 +58,12 @@ std::int64_t entry_score(const std::string& entry, const RdapObject& o) {
     }
     case RdapKind::ipv4:
     case RdapKind::ipv6: {
-        std::array<std::uint8_t, 16> addr{};
-        int len = 0;
-        if (!parse_range(entry, o.kind == RdapKind::ipv6, addr, len)) return -1;
-        if (len > o.prefix_len || !same_prefix(addr, o.ip, len)) return -1;
-        return len;
+        // An address range entry of ipv4.json or ipv6.json.
+        std::optional<Network> range = parse_network(entry, o.kind == RdapKind::ipv6);
+        if (!range || range->prefix_len > o.prefix_len ||
+            !same_prefix(range->address, o.ip, range->prefix_len))
+            return -1;
+        return range->prefix_len;
     }
     case RdapKind::autnum: {
         std::size_t dash = entry.find('-');

@@ -3,13 +3,15 @@
 #include <string>
 
 #include "base/errors.h"
-#include "port/port.h"
+#include "port/streams.h"
+#include "bounds.h"
 
 namespace whois {
 
-void ReferralChain::follow(std::string_view target, bool announce) {
-    if (++followed_ > limits::max_referrals) err_referrals(limits::max_referrals);
+Result<void> ReferralChain::follow(std::string_view target, bool announce) {
+    if (++followed_ > limits::max_referrals) return too_many_referrals(limits::max_referrals);
     if (announce) port::out_write("\n\nFound a referral to " + std::string(target) + ".\n\n");
+    return {};
 }
 
 } // namespace whois

@@ -5,16 +5,15 @@
 
 #include <string_view>
 
-#include "settings.h"
+#include "base/result.h"
 
 namespace whois {
 
 class ReferralChain {
 public:
-    // Takes one more referral to target: ends the run (status 2) when that
-    // passes the limit, else shows "Found a referral to TARGET." when
-    // announce is set.
-    void follow(std::string_view target, bool announce = true);
+    // Takes one more referral to target: fails when that passes the limit,
+    // else shows "Found a referral to TARGET." when announce is set.
+    Result<void> follow(std::string_view target, bool announce = true);
 
 private:
     int followed_ = 0;

@@ -6,12 +6,16 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "answer_judge.h"
 #include "base/errors.h"
-#include "hide.h"
-#include "time_limits.h"
 #include "base/text.h"
 #include "port/line_ends.h"
 #include "transcript.h"
+#include "time_limits.h"
+#include "port/streams.h"
+#include "port/sockets.h"
+#include "hide.h"
+#include "hide_state.h"
 
 namespace whois {
 
@@ -54,15 +58,22 @@ struct SpecialScan {
     }
 };
 
-// One piece of a line: tested for a referral, offered to the filter and
-// shown up to `shown` bytes.
+// One piece of a line: watched (for a referral, unless an observer takes
+// it), offered to the filter and shown in the state's form, rewritten up to
+// `shown` bytes.
 void relay_piece(RelayState& st, std::string_view piece, std::size_t shown) {
-    // Only lines that begin like a referral marker are parsed.
-    if (!st.referral && may_be_referral(piece)) {
+    if (st.observer != nullptr) {
+        st.observer->line(piece);
+    } else if (!st.referral && may_be_referral(piece)) {
+        // Only lines that begin like a referral marker are parsed.
         if (std::optional<std::string> r = find_referral(piece)) st.referral = std::move(r);
     }
     if (hide_line(st.hide, piece) != 0 || transcript_on()) return; // --json keeps the bytes instead
-    port::out_line(piece.substr(0, shown));
+    if (st.form == LineForm::exact) {
+        port::out_write(piece);
+    } else {
+        port::out_line(piece.substr(0, shown));
+    }
 }
 
 // Room for one block and the start of a line carried over from the last.
@@ -104,30 +115,75 @@ std::size_t relay_block(RelayState& st, const char* data, std::size_t len, bool 
     return start;
 }
 
-std::optional<std::string> relay_query(const port::Socket& s, std::string_view query,
-                                       std::chrono::milliseconds idle) {
-    RelayState st;
+namespace {
 
+// A judged answer that ended within the held-back size: a refusal is not
+// shown and makes the server gone; a rate-limit notice is shown, and its
+// failure follows once the answer is relayed.
+std::optional<Failure> judge_whole_answer(std::string_view server, std::string_view held, bool& show) {
+    AnswerJudgement j = judge_answer(held);
+    show = j.verdict != AnswerVerdict::refusal;
+    if (j.verdict == AnswerVerdict::record) return std::nullopt;
+    if (j.verdict == AnswerVerdict::rate_limit)
+        return Failure{std::string(server) + ": the server limits how often it may be asked; retry " +
+                       retry_hint(held) + "."};
+    std::string_view words = j.line; // the message ends with a full stop of its own
+    while (!words.empty() && words.back() == '.') words.remove_suffix(1);
+    return Failure{std::string(server) + " answered only: " + std::string(words) + ".", 2, Gone::refused};
+}
+
+} // namespace
+
+Result<void> relay_answer(const port::Socket& s, std::string_view query, RelayState& st,
+                          std::chrono::milliseconds idle) {
     // A server may answer and close before it has taken the whole query:
     // what it sent is still shown before the failed send is reported.
-    std::optional<std::string> send_error;
-    if (port::sock_write(s, query.data(), query.size()) < 0) send_error = port::last_error_text();
+    std::optional<Failure> send_failed;
+    if (port::sock_write(s, query.data(), query.size()) < 0) send_failed = system_failure("write");
 
     port::Receiver receiver(s, idle, low_speed_rule());
+    bool judging = !st.judged_server.empty();
+    std::optional<Failure> judged;
     std::size_t have = 0;
+    std::size_t received = 0;
     for (;;) {
-        std::size_t n = port::sock_read(receiver, block + have, block_size);
+        // While judging, no more than the held-back size and one byte.
+        std::size_t room = judging ? judged_answer_limit + 1 - have : block_size;
+        std::size_t n = port::sock_read(receiver, block + have, room);
         have += n;
+        received += n;
+        if (judging && n != 0 && have <= judged_answer_limit) continue;
+        bool show = true;
+        if (judging && n == 0 && received != 0)
+            judged = judge_whole_answer(st.judged_server, std::string_view(block, have), show);
+        if (!show) return *judged;
+        judging = false;
         std::size_t used = relay_block(st, block, have, n == 0);
         if (n == 0) break;
         std::memmove(block, block + used, have - used);
         have -= used;
     }
 
-    if (send_error) err_quit("write: " + *send_error);
-    check_answer_end(receiver);
-    if (hide_is_inside(st.hide))
-        err_quit("Catastrophic error: disclaimer text has been changed.\nPlease upgrade this program.\n");
+    std::optional<Failure> failed = send_failed ? send_failed : answer_cut(receiver);
+    if (received == 0 && !receiver.timed_out && !receiver.too_slow) {
+        // Not a byte: the server is as good as not there.
+        Failure silent = failed.value_or(Failure{{}, 0});
+        silent.gone = Gone::silent;
+        return silent;
+    }
+    if (failed) return *failed;
+    if (st.form == LineForm::rewritten && hide_is_inside(st.hide))
+        return Failure{
+            "Catastrophic error: disclaimer text has been changed.\nPlease upgrade this program.\n"};
+    if (judged) return *judged;
+    return {};
+}
+
+Result<std::optional<std::string>> relay_query(const port::Socket& s, std::string_view query,
+                                               std::chrono::milliseconds idle) {
+    RelayState st;
+    Result<void> relayed = relay_answer(s, query, st, idle);
+    if (!relayed) return relayed.failure();
     return std::move(st.referral);
 }
 

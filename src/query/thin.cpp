@@ -1,10 +1,10 @@
 #include "thin.h"
 
-#include "base/errors.h"
-#include "hide.h"
+#include "connect.h"
 #include "relay.h"
-#include "time_limits.h"
-#include "transcript.h"
+#include "verbose.h"
+#include "port/sockets.h"
+#include "bounds.h"
 
 namespace whois {
 
@@ -16,32 +16,41 @@ bool starts_with_any(std::string_view line, std::span<const std::string_view> ma
     return false;
 }
 
-// Asks the registry, shows its answer exactly as sent (line ends and all)
-// and returns the registrar's server it names. A disclaimer left open at
-// the end is no error here: only the server line matters.
-std::optional<std::string> thin_query(const port::Socket& s, const ThinDialect& d, std::string_view object,
-                                      std::chrono::milliseconds idle) {
-    int hide = initial_hide_state;
-    ThinScan scan;
+// The scan of a registry's answer, as the relay's observer of its lines
+// (hidden ones too: only the server line matters).
+class RegistrarFinder final : public LineObserver {
+public:
+    explicit RegistrarFinder(const ThinDialect& d) : dialect_(d) {}
+    void line(std::string_view piece) override { thin_scan_line(scan_, dialect_, piece); }
+    const ThinScan& scan() const { return scan_; }
 
-    std::string query(d.query_prefix);
-    query += object;
-    query += "\r\n";
-    // As in the relay: a registry that answers and closes before taking the
-    // whole query has its answer shown before the failed send is reported.
-    std::optional<std::string> send_error;
-    if (port::sock_write(s, query.data(), query.size()) < 0) send_error = port::last_error_text();
+private:
+    const ThinDialect& dialect_;
+    ThinScan scan_;
+};
 
-    port::LineReader reader(s, idle, low_speed_rule());
-    char line[line_buffer_size];
-    while (std::size_t n = port::sock_gets(line, sizeof line, reader)) {
-        std::string_view text(line, n);
-        thin_scan_line(scan, d, text); // also when the line is hidden
-        if (hide_line(hide, text) == 0 && !transcript_on()) port::out_write(text);
-    }
-    if (send_error) err_quit("write: " + *send_error);
-    check_answer_end(reader);
-    return scan.server;
+std::string thin_query_line(const ThinDialect& d, std::string_view object) {
+    return std::string(d.query_prefix) + std::string(object);
+}
+
+// Asks the registry and shows its answer exactly as sent (line ends and
+// all). A disclaimer left open at the end is no error here.
+Result<ThinScan> thin_query(const port::Socket& s, const ThinDialect& d, std::string_view object,
+                            std::chrono::milliseconds idle, std::string_view judged_server = {}) {
+    RegistrarFinder finder(d);
+    RelayState st;
+    st.judged_server = judged_server;
+    st.observer = &finder;
+    st.form = LineForm::exact;
+    Result<void> relayed = relay_answer(s, thin_query_line(d, object) + "\r\n", st, idle);
+    if (!relayed) return relayed.failure();
+    return finder.scan();
+}
+
+// The registrar's server of a thin answer's scan.
+Result<std::optional<std::string>> server_of(Result<ThinScan> scan) {
+    if (!scan) return scan.failure();
+    return std::move(scan->server);
 }
 
 } // namespace
@@ -55,14 +64,29 @@ void thin_scan_line(ThinScan& scan, const ThinDialect& d, std::string_view line)
     }
 }
 
-std::optional<std::string> query_crsnic(const port::Socket& s, std::string_view object,
-                                        std::chrono::milliseconds idle) {
-    return thin_query(s, crsnic_dialect, object, idle);
+Result<std::optional<std::string>> query_crsnic(const port::Socket& s, std::string_view object,
+                                                std::chrono::milliseconds idle) {
+    return server_of(thin_query(s, crsnic_dialect, object, idle));
 }
 
-std::optional<std::string> query_pir(const port::Socket& s, std::string_view object,
-                                     std::chrono::milliseconds idle) {
-    return thin_query(s, pir_dialect, object, idle);
+Result<std::optional<std::string>> query_pir(const port::Socket& s, std::string_view object,
+                                             std::chrono::milliseconds idle) {
+    return server_of(thin_query(s, pir_dialect, object, idle));
+}
+
+Outcome ask_thin_registry(const Target& t, std::string_view object) {
+    const ThinDialect& d = t.dialect == Dialect::thin_org ? pir_dialect : crsnic_dialect;
+    // Shown before the attempt, so that it names the registry that failed.
+    verbose_query(t.host, thin_query_line(d, object));
+    Result<port::Socket> s = open_connection(t.host, std::nullopt, connect_limit(t)); // always port 43
+    if (!s) return s.failure();
+    std::string_view judged = another_road_may_replace(t) ? std::string_view(t.host) : std::string_view();
+    Result<ThinScan> scan = thin_query(*s, d, object, limits::idle_timeout, judged);
+    if (!scan) return scan.failure();
+    // A record whose server line is missing or names no host: the
+    // registrar has no port-43 server.
+    bool unnamed = scan->state >= 1 && !scan->server;
+    return Answer{0, std::move(scan->server), unnamed};
 }
 
 } // namespace whois

@@ -8,9 +8,11 @@
 #include <string>
 #include <string_view>
 
-#include "port/port.h"
+#include "base/outcome.h"
+#include "port/sockets.h"
 #include "referral.h"
-#include "settings.h"
+#include "selection/target.h"
+#include "bounds.h"
 
 namespace whois {
 
@@ -41,13 +43,19 @@ struct ThinScan {
 // Advances the scan by one response line, exactly as read.
 void thin_scan_line(ThinScan& scan, const ThinDialect& d, std::string_view line);
 
-// "=" dialect (.com, .net, .cc). Shows the registry's answer byte for byte
-// and returns the registrar's server, or nothing.
-std::optional<std::string> query_crsnic(const port::Socket& s, std::string_view object,
-                                        std::chrono::milliseconds idle = limits::idle_timeout);
+// "=" dialect (.com, .net, .cc): sends the query on the connected socket,
+// shows the registry's answer byte for byte through the common relay and
+// returns the registrar's server it names, or nothing.
+Result<std::optional<std::string>> query_crsnic(const port::Socket& s, std::string_view object,
+                                                std::chrono::milliseconds idle = limits::idle_timeout);
 
 // "FULL " dialect (.org).
-std::optional<std::string> query_pir(const port::Socket& s, std::string_view object,
-                                     std::chrono::milliseconds idle = limits::idle_timeout);
+Result<std::optional<std::string>> query_pir(const port::Socket& s, std::string_view object,
+                                             std::chrono::milliseconds idle = limits::idle_timeout);
+
+// The first step of a thin registry's lookup: asks the target's registry on
+// port 43 and shows its answer. Answered with the registrar's server, which
+// the rest of the lookup asks, or with nothing when it names none.
+Outcome ask_thin_registry(const Target& t, std::string_view object);
 
 } // namespace whois

@@ -4,7 +4,9 @@
 #include <string>
 
 #include "base/text.h"
-#include "settings.h"
+#include "bounds.h"
+#include "port/process.h"
+#include "port/sockets.h"
 
 namespace whois {
 

@@ -1,10 +1,10 @@
 // The time limits of an exchange as this run applies them: the constants of
-// settings.h, each of which a setting meant for tests can shorten.
+// bounds.h, each of which a setting meant for tests can shorten.
 #pragma once
 
 #include <chrono>
 
-#include "port/port.h"
+#include "port/sockets.h"
 
 namespace whois {
 

@@ -4,7 +4,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "base/errors.h"
 #include "port/port.h"
 
 namespace whois {
@@ -32,6 +31,7 @@ struct Transcript {
     ordered rdap = ordered::array();
     std::string messages;
     std::size_t kept = 0;
+    bool overflowed = false; // more than max_kept came: the rest is not kept
 };
 
 Transcript& transcript() {
@@ -48,10 +48,12 @@ Exchange& current() {
 
 void keep(std::string& into, std::string_view bytes) {
     Transcript& t = transcript();
+    if (t.overflowed) return;
     t.kept += bytes.size();
-    if (t.kept > max_kept)
-        err_quit("The lookup is too large for --json: more than " + std::to_string(max_kept >> 20) +
-                 " MiB of answers.");
+    if (t.kept > max_kept) {
+        t.overflowed = true;
+        return;
+    }
     into += bytes;
 }
 
@@ -68,6 +70,12 @@ void transcript_start() {
 }
 
 bool transcript_on() { return transcript().on; }
+
+Result<void> transcript_complete() {
+    if (!transcript().overflowed) return {};
+    return Failure{"The lookup is too large for --json: more than " + std::to_string(max_kept >> 20) +
+                   " MiB of answers."};
+}
 
 void transcript_connected(std::string_view host, std::uint16_t port) {
     if (!transcript_on()) return;

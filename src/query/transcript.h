@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/result.h"
 
 namespace whois {
 
@@ -19,6 +20,10 @@ void transcript_start();
 
 // True while a transcript is kept: answers are then not shown as text.
 bool transcript_on();
+
+// Fails when the lookup brought more than the document keeps (the rest was
+// dropped, and the run must not end as a success).
+Result<void> transcript_complete();
 
 // A connection to a server: the exchange that follows belongs to it.
 void transcript_connected(std::string_view host, std::uint16_t port);

@@ -2,6 +2,7 @@
 // scanning ones reproduce the C library's conversions byte for byte.
 #include "numbers.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "base/text.h"
@@ -152,6 +153,22 @@ bool split_prefix(std::string_view text, int width, std::string_view& address, i
     if (!v || *v > static_cast<std::uint32_t>(width)) return false;
     len = static_cast<int>(*v);
     return true;
+}
+
+std::optional<Network> parse_network(std::string_view text, bool v6) {
+    Network n;
+    std::string_view address;
+    if (!split_prefix(text, v6 ? 128 : 32, address, n.prefix_len)) return std::nullopt;
+    if (v6) {
+        auto a = parse_ipv6(address);
+        if (!a) return std::nullopt;
+        n.address = *a;
+    } else {
+        auto a = parse_ipv4(address);
+        if (!a) return std::nullopt;
+        std::copy(a->begin(), a->end(), n.address.begin());
+    }
+    return n;
 }
 
 std::uint32_t parse_ipv4_loose(std::string_view text) {

@@ -24,6 +24,16 @@ std::optional<std::array<std::uint8_t, 16>> parse_ipv6(std::string_view text);
 // the length is no decimal number up to the width.
 bool split_prefix(std::string_view text, int width, std::string_view& address, int& len);
 
+// An address or network, strictly read: "192.0.2.0/24", "2001:db8::/32"
+// (no length: the full width).
+struct Network {
+    std::array<std::uint8_t, 16> address{}; // IPv4 in the first four bytes
+    int prefix_len = 0;
+};
+
+// The IPv6 (v6) or IPv4 network the text holds, or nothing.
+std::optional<Network> parse_network(std::string_view text, bool v6);
+
 // Dotted IPv4 address (optionally followed by "/len"), or 0.
 std::uint32_t parse_ipv4_loose(std::string_view text);
 

@@ -31,18 +31,10 @@ bool read_strict_asn(ObjectDescription& d) {
 // An address or network of the width; the kind stays none when it does not
 // parse.
 void read_address(ObjectDescription& d, ObjectKind kind) {
-    bool v6 = kind == ObjectKind::ipv6;
-    std::string_view address;
-    if (!split_prefix(d.text, v6 ? 128 : 32, address, d.prefix_len)) return;
-    if (v6) {
-        auto a = parse_ipv6(address);
-        if (!a) return;
-        d.address = *a;
-    } else {
-        auto a = parse_ipv4(address);
-        if (!a) return;
-        std::copy(a->begin(), a->end(), d.address.begin());
-    }
+    std::optional<Network> n = parse_network(d.text, kind == ObjectKind::ipv6);
+    if (!n) return;
+    d.address = n->address;
+    d.prefix_len = n->prefix_len;
     d.kind = kind;
 }
 

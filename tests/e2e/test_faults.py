@@ -219,7 +219,7 @@ class RefusedQuery(unittest.TestCase):
         finally:
             a.stop()
         self.assertEqual(out, b"% Error: query too long\n")
-        self.assertRegex(err, rb"\Awrite: (Connection reset by peer|Broken pipe)\n\Z")
+        self.assertRegex(err, rb"\Awrite: (Connection reset by peer|Broken pipe)\.\n\Z")
         self.assertEqual(status, 2)
 
 

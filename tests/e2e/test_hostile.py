@@ -123,18 +123,18 @@ CASES += [
 RESETS = [
     Case("resets after some data", LOCAL + ["x"],
          servers={"a": Serve(b"first line\r\nsecond li", mode="reset")},
-         stdout=b"first line\nsecond li\n", stderr=b"read: Connection reset by peer\n", status=2),
+         stdout=b"first line\nsecond li\n", stderr=b"read: Connection reset by peer.\n", status=2),
     Case("resets in the middle of a long answer", LOCAL + ["x"],
          servers={"a": Serve(b"0123456789abcdef\r\n" * 20_000 + b"cut", mode="reset", chunk=65536)},
-         stdout=b"0123456789abcdef\n" * 20_000 + b"cut\n", stderr=b"read: Connection reset by peer\n",
+         stdout=b"0123456789abcdef\n" * 20_000 + b"cut\n", stderr=b"read: Connection reset by peer.\n",
          status=2),
     Case("resets before answering", LOCAL + ["x"],
          servers={"a": Serve(b"", mode="reset")},
-         stdout=b"", stderr=b"read: Connection reset by peer\n", status=2),
+         stdout=b"", stderr=b"read: Connection reset by peer.\n", status=2),
     Case("resets after a referral line", LOCAL + ["x"],
          servers={"a": Serve(b"ReferralServer: whois://127.0.0.1:%d\r\n" % DEAD, mode="reset")},
          stdout=b"ReferralServer: whois://127.0.0.1:%d\n" % DEAD,
-         stderr=b"read: Connection reset by peer\n", status=2),
+         stderr=b"read: Connection reset by peer.\n", status=2),
 ]
 if not harness.under_wine():
     CASES += RESETS

@@ -33,6 +33,7 @@ RIPE = "whois.ripe.net"
 TAG = "".join(random.choice(string.ascii_lowercase) for _ in range(6))
 RDAP_ONLY = "app" + TAG  # a registry that answers only over RDAP
 JSON_ONLY = "dev" + TAG  # another, for --json: IANA is asked anew
+RDAP_ONLY2 = "apq" + TAG  # another, for the row that warns of unused options
 CLOSED = "web" + TAG     # in the root zone, with neither
 CYRILLIC = "\u0430\u0431\u0432\u0433\u0434\u0435\u0436\u0437\u0438\u043a\u043b\u043c\u043d\u043e\u043f"
 NAME = "\u043f\u0440\u0438\u043c\u0435\u0440"  # its A-label is xn--e1afmkfd
@@ -59,6 +60,7 @@ def record(kind: str, key: str, refer: str | None, whois: str | None, crlf: bool
 RECORDS = {
     RDAP_ONLY: record("domain", RDAP_ONLY.upper(), None, ""),
     JSON_ONLY: record("domain", JSON_ONLY.upper(), None, ""),
+    RDAP_ONLY2: record("domain", RDAP_ONLY2.upper(), None, ""),
     CLOSED: record("domain", CLOSED.upper(), None, ""),
     "eh" + TAG: record("domain", "EH", None, None),  # not assigned: no whois line at all
     "101.0.0.1": record("inetnum", "101.0.0.0 - 101.255.255.255", APNIC, APNIC),
@@ -90,6 +92,7 @@ SLOW = "slow" + TAG
 # A record whose first 2,200 bytes come at once and the rest at 50 bytes a
 # second: comment lines first, the object after them.
 SLOW_RECORD = HEAD + b"%\n" * 1100 + record("domain", SLOW.upper(), "whois.nic.x", "whois.nic.x")[len(HEAD):]
+PORTED = gtld("ported")
 (IDN, IDN_A), (IDN2, IDN2_A) = idn_tld(), idn_tld()
 
 
@@ -121,6 +124,9 @@ CASES = [
                  f"IANA names whois.nic.{VERBOSE} for .{VERBOSE}.\n\n"
                  f"Warning: RIPE flags used with a traditional server.\n"
                  f'Using server whois.nic.{VERBOSE}.\nQuery string: "-r x.{VERBOSE}"\n\n').encode() + SHOWN),
+    Case("-p: IANA is asked on 43, the server it names on the given port", ["-p", "4343", f"x.{PORTED}"],
+         servers={IANA: iana(), f"whois.nic.{PORTED}": Serve(REGISTRY.reply, port=4343)}, netns=True,
+         queries={IANA: asked(PORTED), f"whois.nic.{PORTED}": asked(f"x.{PORTED}")}, stdout=SHOWN),
     Case("an IDN TLD: IANA gets its A-label, the registry the name as typed", [f"{NAME}.{IDN}"],
          servers={IANA: iana(), IDN_SERVER: REGISTRY}, netns=True,
          queries={IANA: asked(IDN_A), IDN_SERVER: asked(f"{NAME}.{IDN}")}, stdout=SHOWN),
@@ -140,6 +146,10 @@ CASES = [
     Case("an IPv4 address in 101/8 goes to APNIC in its dialect", ["101.0.0.1"],
          servers={IANA: iana(), APNIC: REGISTRY}, netns=True,
          queries={IANA: asked("101.0.0.1"), APNIC: asked("-V Tq1.0 101.0.0.1")}, stdout=SHOWN),
+    Case("a 6to4 address whose endpoint no table holds: IANA is asked for the endpoint", ["2002:6500:1::1"],
+         servers={IANA: iana(), APNIC: REGISTRY}, netns=True,
+         queries={IANA: asked("101.0.0.1"), APNIC: asked("-V Tq1.0 101.0.0.1")},
+         stdout=b"\nQuerying for the IPv4 endpoint 101.0.0.1 of a 6to4 IPv6 address.\n\n" + SHOWN),
     Case("an IPv6 address in 2410::/12", ["2410:1::1"], servers={IANA: iana(), APNIC: REGISTRY}, netns=True,
          queries={IANA: asked("2410:1::1"), APNIC: asked("-V Tq1.0 2410:1::1")}, stdout=SHOWN),
     Case("AS200000 by its full value: the table, not IANA", ["AS200000"],
@@ -240,6 +250,15 @@ class OnlyOverRdap(unittest.TestCase):
         self.assertEqual([(f"{srv.origin}/reg/domain/example.{JSON_ONLY}", 200, registry_answer(JSON_ONLY))],
                          [(a["url"], a["status"], a["answer"]) for a in doc["rdap"]])
         self.assertEqual(f"The registry of .{JSON_ONLY} answers only over RDAP.\n", doc["messages"])
+
+    def test_options_rdap_does_not_use_are_named(self) -> None:
+        srv, _, out, err, status = self.lookup(["-B", "-i", "mnt-by", "-p", "4343", f"example.{RDAP_ONLY2}"],
+                                               tld=RDAP_ONLY2)
+        self.assertEqual((0, b"Warning: RDAP lookups do not use these options: -B -i mnt-by -p 4343.\n"),
+                         (status, err), out)
+        self.assertEqual(f"The registry of .{RDAP_ONLY2} answers only over RDAP.\n"
+                         f"Domain Name: example.{RDAP_ONLY2}\nStatus: active\n".encode(), out)
+        self.assertEqual(["/boot/dns.json", f"/reg/domain/example.{RDAP_ONLY2}"], srv.paths())
 
     def test_neither_port_43_nor_rdap(self) -> None:
         srv, _, out, err, status = self.lookup([f"example.{CLOSED}"])

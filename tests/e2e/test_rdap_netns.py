@@ -272,7 +272,7 @@ CASES = [
         ["--rdap", "-i", "mnt-by", "-B", "-p", "4343", "-h", "{http}/", "as64500"],
         {"/autnum/64500": rdap(AUTNUM)},
         stdout=b"Name: EXAMPLE-AS\nHandle: AS64496\nStart Autnum: 64496\nEnd Autnum: 64511\n",
-        stderr=b"Warning: RDAP lookups do not use these options: -i mnt-by -B -p 4343\n"),
+        stderr=b"Warning: RDAP lookups do not use these options: -i mnt-by -B -p 4343.\n"),
     row("no warning when the lookup goes to port 43, which uses them", ["--rdap", "-B", "example.de"],
         {"/boot/dns.json": DNS}, servers={"whois.denic.de": Serve(b"Domain: example.de\n")},
         stdout=b"Warning: RIPE flags used with a traditional server.\nDomain: example.de\n"),

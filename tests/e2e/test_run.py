@@ -186,7 +186,7 @@ CASES = [
          stdout=b"ReferralServer: whois://127.0.0.1:1\n\n\nFound a referral to 127.0.0.1:1.\n\n",
          stderr=re.compile(rb"connect: .+\n"), status=2),
     Case("unknown service", ["-h", "127.0.0.1", "-p", "no-such-service", "x"],
-         stderr=b"no-such-service/tcp: unknown service\n", status=2),
+         stderr=b"no-such-service/tcp: unknown service.\n", status=2),
     Case("an IPv6 literal is connected to, not looked up", ["-h", "::1", "-p", "1", "x"],
          stderr=re.compile(rb"connect: .+\n"), status=2),
 ]

@@ -73,7 +73,7 @@ CASES = [
     Case(".org: FULL query, verbose lines for both steps", ["--verbose", "example.org"], netns=True,
          servers={ORG: Serve(ORG_ANSWER), REGISTRAR: REGISTRAR_ANSWER},
          queries={ORG: [b"FULL example.org\r\n"], REGISTRAR: [b"example.org\r\n"]},
-         stdout=b"Connecting to whois.pir.org.\n" + ORG_ANSWER
+         stdout=b'Using server whois.pir.org.\nQuery string: "FULL example.org"\n\n' + ORG_ANSWER
          + b'Using server whois.registrar.test.\nQuery string: "example.org"\n\n' + RELAYED),
     Case(".cc: registry asked with =", ["example.cc"], netns=True,
          servers={CC: Serve(CC_ANSWER), REGISTRAR: REGISTRAR_ANSWER},
@@ -104,8 +104,10 @@ CASES = [
          queries={COM: [b"=example.com\r\n"], REGISTRAR: [b"example.com\r\n"]},
          stdout=CC_ANSWER + RELAYED, stderr=b""),
     Case("the verbose line comes before a failed connection", ["--verbose", "example.cc"], netns=True,
-         stdout=b"Connecting to ccwhois.verisign-grs.com.\n",
-         stderr=b"Host ccwhois.verisign-grs.com not found.\n", status=2),
+         stdout_check=lambda out: out.startswith(
+             b'Using server ccwhois.verisign-grs.com.\nQuery string: "=example.cc"\n\n'),
+         stderr=b"ccwhois.verisign-grs.com: host not found; asking IANA for another server.\n"
+                b"Host ccwhois.verisign-grs.com not found.\n", status=2),
 
     # --- disclaimers -----------------------------------------------------------
     Case("-H hides a notice in the thin answer and in the registrar's", ["-H", "example.com"], netns=True,
@@ -134,7 +136,7 @@ CASES = [
                       REGISTRAR: REGISTRAR_ANSWER},
              queries={COM: [b"=example.com\r\n"], REGISTRAR: []},
              stdout=b"   Domain Name: EXAMPLE.COM\r\n   Regis",
-             stderr=b"read: Connection reset by peer\n", status=2),
+             stderr=b"read: Connection reset by peer.\n", status=2),
     ]),
 
     # --- tunnel endpoints ------------------------------------------------------

@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "port/port.h"
+#include "port/sockets.h"
 #include "port/sockaddr.h"
 #include "query/connect.h"
 
@@ -157,9 +157,9 @@ TEST(ConnectFirst, Failures) {
 TEST(OpenConnection, IPv6LiteralsBareAndInBrackets) {
     Listener l = listen_on(literal("::1"), 0);
     for (const char* host : {"::1", "[::1]"}) {
-        port::Socket s = whois::open_connection(host, std::to_string(l.port), 5s);
-        ASSERT_TRUE(s.valid()) << host;
-        EXPECT_EQ(peer_of(s), "::1") << host;
+        whois::Result<port::Socket> s = whois::open_connection(host, std::to_string(l.port), 5s);
+        ASSERT_TRUE(s.ok() && s->valid()) << host;
+        EXPECT_EQ(peer_of(*s), "::1") << host;
     }
 }
 

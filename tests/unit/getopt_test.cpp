@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "port/port.h"
+#include "port/options.h"
 #include "rows.h"
 
 namespace {

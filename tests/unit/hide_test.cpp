@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "query/hide.h"
+#include "query/hide_state.h"
 
 namespace {
 

@@ -152,20 +152,22 @@ TEST(IanaQuestion, OnlyWhereTheTablesGiveUp) {
         {"101.0.0.1", desig_unknown_kind, std::nullopt, ""},
     };
     for (const Row& r : rows) {
-        std::optional<IanaQuestion> q = iana_question_for(r.object, r.designator);
-        ASSERT_EQ(q.has_value(), r.query.has_value()) << r.object;
-        if (!q) continue;
-        EXPECT_EQ(q->query, *r.query) << r.object;
-        EXPECT_EQ(q->tld, r.tld) << r.object;
-        EXPECT_EQ(q->error, "") << r.object;
+        Result<std::optional<IanaQuestion>> q =
+            iana_question_for(r.object, target_of(r.designator, std::nullopt, ChosenBy::table));
+        ASSERT_TRUE(q.ok()) << r.object;
+        ASSERT_EQ(q->has_value(), r.query.has_value()) << r.object;
+        if (!*q) continue;
+        EXPECT_EQ((*q)->query, *r.query) << r.object;
+        EXPECT_EQ((*q)->tld, r.tld) << r.object;
     }
 }
 
 TEST(IanaQuestion, ALabelThatCannotBeHadIsReported) {
-    std::optional<IanaQuestion> q = iana_question_for("x.\xe2\x98\x83", desig_unknown_kind); // a snowman
-    ASSERT_TRUE(q.has_value());
-    EXPECT_EQ(q->query, "");
-    EXPECT_NE(q->error, "");
+    Result<std::optional<IanaQuestion>> q = // a snowman
+        iana_question_for("x.\xe2\x98\x83", target_of(desig_unknown_kind, std::nullopt, ChosenBy::table));
+    ASSERT_FALSE(q.ok());
+    EXPECT_TRUE(q.failure().message.starts_with("Cannot convert \xe2\x98\x83 to an ASCII domain name: "));
+    EXPECT_EQ(q.failure().status, 2);
 }
 
 TEST(IanaCache, EntriesReadBackOnlyAsWritten) {

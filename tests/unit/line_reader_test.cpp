@@ -11,7 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "port/port.h"
+#include "port/sockets.h"
 #include "posix_sockets.h"
 
 namespace {

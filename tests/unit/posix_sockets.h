@@ -10,7 +10,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
-#include "port/port.h"
+#include "port/sockets.h"
 
 namespace test_sockets {
 

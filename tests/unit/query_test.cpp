@@ -8,10 +8,11 @@
 #include "query/dispatch.h"
 #include "query/connect.h"
 #include "query/relay.h"
-#include "query/settings.h"
 #include "selection/designator.h"
 #include "selection/servers.h"
+#include "selection/target.h"
 #include "rows.h"
+#include "port/streams.h"
 
 namespace {
 
@@ -94,34 +95,80 @@ TEST(FormatQuery, RipeListHasDistinctServers) {
 
 // Designators that end the lookup with a message, never a connection.
 struct MessageRow {
-    std::string designator, object, out;
+    std::string designator, out;
 };
 
 const std::vector<MessageRow>& message_rows() {
     const std::string message(code_designator<DESIG_MESSAGE>);
     static const std::vector<MessageRow> rows = {
-        {std::string(web_only_prefix) + "https://nic.example/", "x.example",
+        {std::string(web_only_prefix) + "https://nic.example/",
          "This TLD has no whois server, but you can access the whois database at\nhttps://nic.example/\n"},
-        {message + "Any text of its own", "x", "Any text of its own\n"},
-        {message, "x", "\n"},
-        {std::string(desig_no_server), "x.example", "This TLD has no whois server.\n"},
-        {std::string(desig_unknown_kind), "x@example", "No whois server is known for this kind of object.\n"},
-        {std::string(desig_unknown_alloc), "AS0",
-         "Unknown AS number or IP network. Please upgrade this program.\n"},
-        // A tunnel address whose endpoint has a code: the endpoint's message.
-        {std::string(desig_6to4), "2002:7f00:1::",
-         "\nQuerying for the IPv4 endpoint 127.0.0.1 of a 6to4 IPv6 address.\n\n"
-         "Unknown AS number or IP network. Please upgrade this program.\n"},
+        {message + "Any text of its own", "Any text of its own\n"},
+        {message, "\n"},
+        {std::string(desig_no_server), "This TLD has no whois server.\n"},
+        {std::string(desig_unknown_kind), "No whois server is known for this kind of object.\n"},
+        {std::string(desig_unknown_alloc), "Unknown AS number or IP network. Please upgrade this program.\n"},
     };
     return rows;
 }
 
-ROW_TEST(HandleQuery, CodesThatEndWithAMessage, message_rows(),
-         [](const MessageRow& r) { return r.object; }) {
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(handle_query(row.designator, std::nullopt, row.object, ""), 0);
-    port::out_flush();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), row.out);
+ROW_TEST(TargetOf, CodesThatEndWithAMessage, message_rows(), [](const MessageRow& r) { return r.out; }) {
+    // No server is asked; the port is kept for one that IANA may name.
+    for (const std::optional<std::string>& port :
+         {std::optional<std::string>(), std::optional<std::string>("77")}) {
+        Target t = target_of(row.designator, port, ChosenBy::table);
+        EXPECT_EQ(t.protocol, Protocol::message);
+        EXPECT_EQ(t.text, row.out);
+        EXPECT_EQ(t.port, port); // for the server IANA may name instead
+    }
+}
+
+// Designators that name a server, or a dialect of its own: where the
+// lookup connects, on which port, and how it asks.
+struct ServerRow {
+    std::string name;
+    std::string designator;
+    std::optional<std::string> port; // given apart, as with -p
+    std::string host;
+    std::optional<std::string> target_port;
+    Dialect dialect;
+};
+
+const std::vector<ServerRow>& server_rows() {
+    static const std::vector<ServerRow> rows = {
+        {"split", "WHOIS.Example.NET:77", std::nullopt, "whois.example.net", "77", Dialect::plain},
+        // With a port given, the designator is the host whole: not split,
+        // not lower-cased.
+        {"whole", "WHOIS.Example.NET:77", "43", "WHOIS.Example.NET:77", "43", Dialect::plain},
+        {"empty", "", "4343", std::string(servers::arin), "4343", Dialect::plain},
+        // A thin registry is asked on 43; the port is its registrar's.
+        {"thin", std::string(desig_thin_org), "4343", std::string(servers::thin_org), "4343",
+         Dialect::thin_org},
+        {"teredo", std::string(desig_teredo), "77", "", "77", Dialect::tunnel_teredo},
+        // An unassigned code goes on as a name.
+        {"unassigned", std::string(1, '\x08'), std::nullopt, std::string(1, '\x08'), std::nullopt,
+         Dialect::plain},
+    };
+    return rows;
+}
+
+ROW_TEST(TargetOf, Servers, server_rows(), [](const ServerRow& r) { return r.name; }) {
+    unsetenv("WHOIS_SERVER");
+    Target t = target_of(row.designator, row.port, ChosenBy::user);
+    EXPECT_EQ(t.protocol, Protocol::port43);
+    EXPECT_EQ(t.host, row.host);
+    EXPECT_EQ(t.port, row.target_port);
+    EXPECT_EQ(t.dialect, row.dialect);
+    EXPECT_EQ(t.chosen_by, ChosenBy::user);
+}
+
+TEST(TargetOf, WhoisServerIsUsedWhole) {
+    setenv("WHOIS_SERVER", "Whois.Example:4343", 1);
+    Target t = target_of("", std::nullopt, ChosenBy::table);
+    unsetenv("WHOIS_SERVER");
+    EXPECT_EQ(t.host, "Whois.Example:4343");
+    EXPECT_EQ(t.port, std::nullopt);
+    EXPECT_EQ(t.chosen_by, ChosenBy::whois_server);
 }
 
 struct ServerPortRow {

@@ -12,9 +12,12 @@
 #include <thread>
 #include <unistd.h>
 
+#include "capture.h"
 #include "posix_sockets.h"
 #include "query/hide.h"
 #include "query/relay.h"
+#include "port/streams.h"
+#include "query/hide_state.h"
 
 namespace {
 
@@ -45,29 +48,6 @@ Shown model(const std::string& answer, int hide) {
     if (!line.empty()) finish();
     return r;
 }
-
-// Standard output into a temporary file for one scope.
-class Capture {
-public:
-    Capture() : file_(std::tmpfile()), saved_(::dup(1)) { ::dup2(::fileno(file_), 1); }
-    ~Capture() {
-        ::dup2(saved_, 1);
-        ::close(saved_);
-        std::fclose(file_);
-    }
-    std::string take() {
-        port::out_flush();
-        std::string s;
-        char buf[65536];
-        std::rewind(file_);
-        while (std::size_t n = std::fread(buf, 1, sizeof buf, file_)) s.append(buf, n);
-        return s;
-    }
-
-private:
-    std::FILE* file_;
-    int saved_;
-};
 
 // Random answers in which line ends, CRs, NULs, other control bytes, long
 // lines, referral lines and an opening disclaimer are frequent. Ends on an
@@ -143,10 +123,11 @@ TEST(BlockRelay, DoQueryOverASocket) {
             ::shutdown(fd, SHUT_WR);
         });
         Capture cap;
-        std::optional<std::string> referral = whois::relay_query(ours, "q\r\n", 5s);
+        whois::Result<std::optional<std::string>> referral = whois::relay_query(ours, "q\r\n", 5s);
         writer.join();
         EXPECT_EQ(cap.take(), want.out) << "round " << round;
-        EXPECT_EQ(referral, want.referral) << "round " << round;
+        ASSERT_TRUE(referral.ok()) << "round " << round;
+        EXPECT_EQ(*referral, want.referral) << "round " << round;
     }
 }
 

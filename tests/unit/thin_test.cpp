@@ -135,11 +135,13 @@ TEST(ThinScan, RegistrarHost) {
 }
 
 #ifndef _WIN32
-TEST(ThinLookupDeathTest, SilentRegistryEndsTheRun) {
+TEST(ThinLookup, SilentRegistryFails) {
     using namespace std::chrono_literals;
     auto [ours, theirs] = test_sockets::socket_pair();
-    EXPECT_EXIT(whois::query_crsnic(ours, "x", 200ms), testing::ExitedWithCode(2),
-                "^Timed out: the server sent nothing for 200 milliseconds\\.\n$");
+    whois::Result<std::optional<std::string>> r = whois::query_crsnic(ours, "x", 200ms);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.failure().message, "Timed out: the server sent nothing for 200 milliseconds.");
+    EXPECT_EQ(r.failure().status, 2);
 }
 #endif
 

@@ -13,7 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "port/port.h"
+#include "port/process.h"
+#include "port/sockets.h"
 #include "port/win32_text.h"
 
 namespace {
