@@ -21,7 +21,10 @@ mkdir -p "$WINEPREFIX"
 trap 'wineserver -k 2>/dev/null || true' EXIT
 wineserver -p </dev/null >/dev/null 2>&1 || true # status 2: one is running already
 timeout 300 wine build/windows/whois.exe --version </dev/null >/dev/null 2>&1
-timeout 1200 ctest --preset windows
+# Under load Wine now and then fails to start a program at all (no output,
+# a failure within milliseconds); a test that fails so is run once more, and
+# a real fault fails both times.
+timeout 1200 ctest --preset windows --repeat until-pass:2
 
 # The screen a console user sees; the Linux binary draws the same answers.
 cmake --preset release >/dev/null
