@@ -63,11 +63,13 @@ Outcome ask(const Target& t, const LookupRequest& r) {
 
 // Where an answer leads: a thin registry's registrar (asked on the port
 // given for the lookup, its name used unchanged and unannounced), or a
-// referral (announced and counted).
+// referral (announced and counted). A lookup that began at a server the
+// user chose stays the user's: its referrals take no other road either.
 Result<Target> next_target(const Target& t, const std::string& next, ReferralChain& referrals) {
     if (is_thin_registry(t.dialect)) return server_target(next, t.port, ChosenBy::thin_registry);
     if (Result<void> followed = referrals.follow(next); !followed) return followed.failure();
-    return target_of(next, std::nullopt, ChosenBy::referral);
+    bool users = t.chosen_by == ChosenBy::user || t.chosen_by == ChosenBy::whois_server;
+    return target_of(next, std::nullopt, users ? t.chosen_by : ChosenBy::referral);
 }
 
 // The lookup from its first target to the answer that leads no further.

@@ -234,6 +234,10 @@ CASES = MATRIX + [
          servers={INFO: Serve(RATE_LIMITED)}, stdout=RATE_LIMITED.replace(b"\r\n", b"\n"), stderr=b""),
     Case("-h: a closed connection is an empty answer", ["-h", INFO, "example.biz"], netns=True,
          servers={INFO: Serve(mode="close")}, stdout=b"", stderr=b""),
+    Case("-h: a referral to a server not found ends the run as before", ["-h", INFO, "example.biz"], netns=True,
+         servers={INFO: Serve(b"ReferralServer: whois://whois.gone.test\r\n"), IANA: iana()},
+         stdout=b"ReferralServer: whois://whois.gone.test\n\n\nFound a referral to whois.gone.test.\n\n",
+         stderr=b"Host whois.gone.test not found.\n", status=2, queries={IANA: []}),
 ]
 
 
