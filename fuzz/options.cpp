@@ -76,6 +76,15 @@ void whois::iana_cache_write(std::string_view tld, const whois::IanaAnswer& answ
     (void)now;
 }
 
+std::optional<whois::IanaAnswer> whois::stale_stand_in(const CachedIanaAnswer& kept, std::string_view subject,
+                                                       std::string_view error, std::int64_t now) {
+    (void)kept;
+    (void)subject;
+    (void)error;
+    (void)now;
+    return std::nullopt;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size) {
     std::vector<std::string> args{"whois"};
     std::string_view in = fuzz::as_text(data, size);
