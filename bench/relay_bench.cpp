@@ -13,8 +13,8 @@
 #include <unistd.h>
 
 #include "port/streams.h"
-#include "query/relay.h"
-#include "query/hide_state.h"
+#include "port43/relay.h"
+#include "base/hide_state.h"
 
 namespace {
 

@@ -63,7 +63,8 @@ with your own build of them (relink\\RELINK.txt says how).
   # The relink kit: the program's own object code as it went into whois.exe,
   # and the Debian source package of the libidn2 linked with it (the script
   # that built that library keeps it beside its build).
-  install(FILES $<TARGET_OBJECTS:whois> $<TARGET_FILE:whois_front> $<TARGET_FILE:whois_query>
+  install(FILES $<TARGET_OBJECTS:whois> $<TARGET_FILE:whois_front> $<TARGET_FILE:whois_route>
+                $<TARGET_FILE:whois_port43> $<TARGET_FILE:whois_rdap>
                 $<TARGET_FILE:whois_selection> $<TARGET_FILE:whois_base> $<TARGET_FILE:whois_port>
                 ${zip_text}/RELINK.txt
           DESTINATION relink)

@@ -1,7 +1,7 @@
 // The disclaimer filter over a sequence of lines (split after each line
 // feed). The first byte chooses the starting state. Every step is checked
 // against the state table, and against a model read from hide_strings.
-#include "query/hide.h"
+#include "port43/hide.h"
 #include "fuzz_common.h"
 
 namespace {

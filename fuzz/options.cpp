@@ -8,12 +8,12 @@
 
 #include "front/run.h"
 #include "fuzz_common.h"
-#include "query/dispatch.h"
-#include "query/thin.h"
-#include "query/iana.h"
-#include "query/iana_cache.h"
-#include "query/rdap.h"
-#include "query/settings.h"
+#include "port43/dispatch.h"
+#include "port43/thin.h"
+#include "route/iana.h"
+#include "route/iana_cache.h"
+#include "route/rdap_service.h"
+#include "base/settings.h"
 #include "port/options.h"
 #include "port/streams.h"
 
@@ -39,14 +39,12 @@ whois::Outcome whois::ask_thin_registry(const Target& t, std::string_view object
     return Answer{};
 }
 
-// The same for the RDAP lookup, which would otherwise fetch bootstrap files
+// The same for the RDAP bootstrap, which would otherwise fetch its files
 // from the Internet. Nothing found: the run goes on to port 43.
-whois::Outcome whois::rdap_lookup(std::string_view object, const std::optional<std::string>& server,
-                                  bool json_output, std::string_view unused_options) {
-    (void)unused_options;
+whois::Result<std::string> whois::rdap_base(std::string_view object,
+                                            const std::optional<std::string>& server) {
     (void)object;
     (void)server;
-    (void)json_output;
     return Failure{{}, 0, Gone::no_service};
 }
 
@@ -76,6 +74,15 @@ void whois::iana_cache_write(std::string_view tld, const whois::IanaAnswer& answ
     (void)tld;
     (void)answer;
     (void)now;
+}
+
+std::optional<whois::IanaAnswer> whois::stale_stand_in(const CachedIanaAnswer& kept, std::string_view subject,
+                                                       std::string_view error, std::int64_t now) {
+    (void)kept;
+    (void)subject;
+    (void)error;
+    (void)now;
+    return std::nullopt;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size) {

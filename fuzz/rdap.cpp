@@ -4,9 +4,9 @@
 #include <string>
 
 #include "fuzz_common.h"
-#include "query/rdap_bootstrap.h"
-#include "query/rdap_json.h"
-#include "query/rdap_render.h"
+#include "route/rdap_bootstrap.h"
+#include "rdap/rdap_json.h"
+#include "rdap/rdap_render.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size) {
     std::string_view in = fuzz::as_text(data, size);

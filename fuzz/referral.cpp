@@ -1,7 +1,7 @@
 // Referral detection on one response line: what it finds is text from
 // the line that names a host.
 #include "fuzz_common.h"
-#include "query/referral.h"
+#include "port43/referral.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size) {
     std::string_view line = fuzz::as_text(data, size);

@@ -6,8 +6,8 @@
 #include <random>
 
 #include "fuzz_common.h"
-#include "query/relay.h"
-#include "query/settings.h"
+#include "port43/relay.h"
+#include "base/settings.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::capture_stdout();

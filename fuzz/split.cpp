@@ -1,6 +1,6 @@
 // split_server_port on any designator text.
 #include "fuzz_common.h"
-#include "query/connect.h"
+#include "port43/connect.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size) {
     std::string_view d = fuzz::as_text(data, size);

@@ -1,9 +1,9 @@
 // The thin-registry scan over an answer of any bytes; the first byte picks
 // the dialect. The registry's answer must be shown byte for byte, and the
 // registrar's server must be what a model of the scan finds.
-#include "query/thin.h"
+#include "port43/thin.h"
 #include "fuzz_common.h"
-#include "query/settings.h"
+#include "base/settings.h"
 
 #include <vector>
 

@@ -3,12 +3,14 @@
 #include "iana_step.h"
 #include "port/sockets.h"
 #include "port/streams.h"
-#include "query/connect.h"
+#include "port43/connect.h"
 #include "roads.h"
-#include "query/dispatch.h"
-#include "query/rdap.h"
-#include "query/referral_chain.h"
-#include "query/thin.h"
+#include "port43/dispatch.h"
+#include "rdap/rdap.h"
+#include "rdap/rdap_object.h"
+#include "route/rdap_service.h"
+#include "base/referral_chain.h"
+#include "port43/thin.h"
 #include "selection/classifier.h"
 #include "selection/servers.h"
 #include "selection/tunnel.h"
@@ -44,6 +46,22 @@ Result<Target> tunnel_endpoint(const Target& t, LookupRequest& r) {
     return where_to_ask(r.object, t.port, r.rdap);
 }
 
+// Over RDAP: the base URL is the server given, else the bootstrap's.
+Outcome ask_rdap(std::string_view object, const std::optional<std::string>& server, bool json_output,
+                 std::string_view unused_options) {
+    Result<std::string> base = rdap_base(object, server);
+    if (!base) return base.failure();
+    return rdap_lookup(object, *base, json_output, unused_options);
+}
+
+// A domain's registrar over RDAP, at the service the bootstrap names for
+// the registry (asked only for a domain).
+Outcome ask_rdap_registrar(std::string_view domain, std::string_view why) {
+    Result<std::optional<std::string>> base = std::nullopt;
+    if (rdap_classify(domain).kind == RdapKind::domain) base = rdap_service(domain);
+    return rdap_registrar_lookup(domain, why, base);
+}
+
 // Asks the target in its protocol and dialect.
 Outcome ask(const Target& t, const LookupRequest& r) {
     switch (t.protocol) {
@@ -51,9 +69,9 @@ Outcome ask(const Target& t, const LookupRequest& r) {
         port::out_write(t.text);
         return Answer{};
     case Protocol::rdap:
-        return rdap_lookup(t.text, t.host, false, r.options_rdap_ignores);
+        return ask_rdap(t.text, t.host, false, r.options_rdap_ignores);
     case Protocol::rdap_registrar:
-        return rdap_registrar_lookup(t.text, t.host);
+        return ask_rdap_registrar(t.text, t.host);
     case Protocol::port43:
         break;
     }
@@ -108,7 +126,7 @@ Outcome follow_roads(LookupRequest& r) {
 
 Outcome look_up(LookupRequest& r) {
     if (r.rdap) {
-        Outcome over_rdap = rdap_lookup(r.rdap_name, r.server, r.json_output, r.options_rdap_ignores);
+        Outcome over_rdap = ask_rdap(r.rdap_name, r.server, r.json_output, r.options_rdap_ignores);
         if (over_rdap || over_rdap.failure().gone != Gone::no_service) return over_rdap;
     }
     port::sock_startup();

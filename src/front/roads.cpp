@@ -5,9 +5,9 @@
 #include "base/errors.h"
 #include "iana_step.h"
 #include "port/streams.h"
-#include "query/connect.h"
-#include "query/rdap.h"
-#include "query/verbose.h"
+#include "port43/connect.h"
+#include "route/rdap_service.h"
+#include "base/verbose.h"
 #include "selection/idn.h"
 #include "selection/object.h"
 

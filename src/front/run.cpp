@@ -12,8 +12,8 @@
 #include "port/process.h"
 #include "port/streams.h"
 #include "port/url.h"
-#include "query/settings.h"
-#include "query/transcript.h"
+#include "base/settings.h"
+#include "base/transcript.h"
 #include "selection/classifier.h"
 #include "selection/idn.h"
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "query/answer_judge.h"
+#include "port43/answer_judge.h"
 #include "rows.h"
 
 namespace {

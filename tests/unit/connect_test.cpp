@@ -19,7 +19,7 @@
 
 #include "port/sockets.h"
 #include "port/sockaddr.h"
-#include "query/connect.h"
+#include "port43/connect.h"
 
 namespace {
 

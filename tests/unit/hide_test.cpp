@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "query/hide.h"
-#include "query/hide_state.h"
+#include "port43/hide.h"
+#include "base/hide_state.h"
 
 namespace {
 

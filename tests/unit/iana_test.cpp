@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
-#include "query/iana.h"
-#include "query/iana_cache.h"
-#include "query/iana_question.h"
+#include "route/iana.h"
+#include "route/iana_cache.h"
+#include "route/iana_question.h"
 #include "selection/designator.h"
 #include "selection/servers.h"
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "query/dispatch.h"
-#include "query/connect.h"
-#include "query/relay.h"
+#include "port43/dispatch.h"
+#include "port43/connect.h"
+#include "port43/relay.h"
 #include "selection/designator.h"
 #include "selection/servers.h"
 #include "selection/target.h"

@@ -6,8 +6,8 @@
 #include <initializer_list>
 #include <string>
 
-#include "query/rdap_json.h"
-#include "query/rdap_render.h"
+#include "rdap/rdap_json.h"
+#include "rdap/rdap_render.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <string>
 
 #include "port/http.h"
-#include "query/rdap.h"
-#include "query/rdap_bootstrap.h"
-#include "query/rdap_json.h"
-#include "query/rdap_render.h"
+#include "rdap/rdap.h"
+#include "route/rdap_bootstrap.h"
+#include "rdap/rdap_json.h"
+#include "rdap/rdap_render.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "query/referral.h"
+#include "port43/referral.h"
 
 namespace {
 

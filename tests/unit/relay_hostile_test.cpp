@@ -15,7 +15,7 @@
 #include "port/streams.h"
 #include "port/sockets.h"
 #include "posix_sockets.h"
-#include "query/relay.h"
+#include "port43/relay.h"
 
 namespace {
 

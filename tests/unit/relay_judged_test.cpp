@@ -12,8 +12,8 @@
 
 #include "capture.h"
 #include "posix_sockets.h"
-#include "query/answer_judge.h"
-#include "query/relay.h"
+#include "port43/answer_judge.h"
+#include "port43/relay.h"
 #include "rows.h"
 
 namespace {

@@ -14,10 +14,10 @@
 
 #include "capture.h"
 #include "posix_sockets.h"
-#include "query/hide.h"
-#include "query/relay.h"
+#include "port43/hide.h"
+#include "port43/relay.h"
 #include "port/streams.h"
-#include "query/hide_state.h"
+#include "base/hide_state.h"
 
 namespace {
 

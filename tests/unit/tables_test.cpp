@@ -8,7 +8,7 @@
 #include <string_view>
 #include <utility>
 
-#include "query/dispatch.h"
+#include "port43/dispatch.h"
 #include "selection/classifier.h"
 #include "selection/servers.h"
 #include "selection/tables.h"

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "query/thin.h"
+#include "port43/thin.h"
 
 #include "posix_sockets.h"
 

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "rdap_json.h"
+#include "rdap/rdap_json.h"
 #include "port/url.h"
 #include "selection/numbers.h"
 #include "base/text.h"
@@ -81,36 +81,6 @@ std::int64_t entry_score(const std::string& entry, const RdapObject& o) {
 }
 
 } // namespace
-
-RdapObject rdap_classify(std::string_view object) { return rdap_classify(describe_object(object)); }
-
-RdapObject rdap_classify(const ObjectDescription& d) {
-    RdapObject o;
-    o.kind = d.kind;
-    o.ip = d.address;
-    o.prefix_len = d.prefix_len;
-    o.asn = d.asn;
-    switch (d.kind) {
-    case RdapKind::autnum:
-        o.path = "autnum/" + std::to_string(d.asn);
-        break;
-    case RdapKind::ipv4:
-    case RdapKind::ipv6:
-        o.path = "ip/" + std::string(d.text);
-        break;
-    case RdapKind::domain:
-        for (char c : d.text) o.key += ascii_lower(c);
-        o.path = "domain/" + port::percent_encode_segment(o.key);
-        break;
-    case RdapKind::entity:
-        o.key = d.handle_tag;
-        o.path = "entity/" + port::percent_encode_segment(d.text);
-        break;
-    case RdapKind::none:
-        break;
-    }
-    return o;
-}
 
 std::string_view bootstrap_file(RdapKind kind) {
     switch (kind) {

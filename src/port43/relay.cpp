@@ -10,12 +10,12 @@
 #include "base/errors.h"
 #include "base/text.h"
 #include "port/line_ends.h"
-#include "transcript.h"
-#include "time_limits.h"
+#include "base/transcript.h"
+#include "base/time_limits.h"
 #include "port/streams.h"
 #include "port/sockets.h"
 #include "hide.h"
-#include "hide_state.h"
+#include "base/hide_state.h"
 
 namespace whois {
 

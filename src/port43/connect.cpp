@@ -3,7 +3,7 @@
 #include "base/errors.h"
 #include "base/text.h"
 #include "port/sockets.h"
-#include "transcript.h"
+#include "base/transcript.h"
 
 namespace whois {
 

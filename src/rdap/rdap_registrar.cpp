@@ -6,11 +6,11 @@
 #include "port/streams.h"
 #include "port/url.h"
 #include "rdap.h"
-#include "rdap_bootstrap.h"
 #include "rdap_fetch.h"
+#include "rdap_object.h"
 #include "rdap_render.h"
-#include "settings.h"
-#include "verbose.h"
+#include "base/settings.h"
+#include "base/verbose.h"
 
 namespace whois {
 
@@ -72,10 +72,10 @@ Failure no_registrar(const std::string& why) {
 }
 
 // The registrar's record, or why it cannot be had.
-Outcome show_registrar(std::string_view domain, std::string_view why) {
+Outcome show_registrar(std::string_view domain, std::string_view why,
+                       const Result<std::optional<std::string>>& base) {
     RdapObject o = rdap_classify(domain);
     if (o.kind != RdapKind::domain) return no_registrar("No RDAP service is known for this object.");
-    Result<std::optional<std::string>> base = rdap_service(domain);
     if (!base) return base.failure();
     if (!*base) return no_registrar("No RDAP service is known for this object.");
     std::string registry_url = **base + o.path;
@@ -97,8 +97,9 @@ Outcome show_registrar(std::string_view domain, std::string_view why) {
 
 } // namespace
 
-Outcome rdap_registrar_lookup(std::string_view domain, std::string_view why) {
-    Outcome shown = show_registrar(domain, why);
+Outcome rdap_registrar_lookup(std::string_view domain, std::string_view why,
+                              const Result<std::optional<std::string>>& base) {
+    Outcome shown = show_registrar(domain, why, base);
     if (shown || shown.failure().gone != Gone::no) return shown;
     return no_registrar("No registrar's record over RDAP: " + shown.failure().message);
 }

@@ -7,7 +7,7 @@
 #include "base/cache.h"
 #include "port/port.h"
 #include "selection/servers.h"
-#include "thin.h"
+#include "port43/thin.h"
 
 namespace whois {
 

@@ -10,8 +10,8 @@
 #include "base/result.h"
 #include "port/sockets.h"
 #include "referral.h"
-#include "settings.h"
-#include "bounds.h"
+#include "base/settings.h"
+#include "base/bounds.h"
 
 namespace whois {
 

@@ -9,8 +9,8 @@
 #include "port/sockets.h"
 #include "relay.h"
 #include "selection/servers.h"
-#include "settings.h"
-#include "verbose.h"
+#include "base/settings.h"
+#include "base/verbose.h"
 
 namespace whois {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "base/result.h"
-#include "bounds.h"
+#include "base/bounds.h"
 
 namespace whois {
 

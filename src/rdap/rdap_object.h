@@ -1,9 +1,8 @@
-// RDAP objects and the bootstrap registries that name their servers.
+// How RDAP names an object: its kind and its path below a base URL.
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,13 +27,5 @@ struct RdapObject {
 RdapObject rdap_classify(std::string_view object);
 // The same for an object already described.
 RdapObject rdap_classify(const ObjectDescription& d);
-
-// The bootstrap file for a kind ("dns.json", ...), "" for none.
-std::string_view bootstrap_file(RdapKind kind);
-
-// The base URL that a bootstrap registry names for the object (https
-// preferred, ending in '/'), "" when it names none; nothing when the text
-// is not a bootstrap registry.
-std::optional<std::string> bootstrap_service(std::string_view registry, const RdapObject& object);
 
 } // namespace whois

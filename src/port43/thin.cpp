@@ -2,9 +2,9 @@
 
 #include "connect.h"
 #include "relay.h"
-#include "verbose.h"
+#include "base/verbose.h"
 #include "port/sockets.h"
-#include "bounds.h"
+#include "base/bounds.h"
 
 namespace whois {
 

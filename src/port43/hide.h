@@ -6,7 +6,7 @@
 #include <span>
 #include <string_view>
 
-#include "hide_state.h"
+#include "base/hide_state.h"
 
 namespace whois {
 

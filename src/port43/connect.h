@@ -8,7 +8,7 @@
 #include "base/result.h"
 #include "port/sockets.h"
 #include "selection/target.h"
-#include "bounds.h"
+#include "base/bounds.h"
 
 namespace whois {
 

@@ -1,14 +1,14 @@
 #include "iana.h"
 
 #include "base/errors.h"
-#include "connect.h"
+#include "port43/connect.h"
 #include "port/sockets.h"
-#include "referral.h"
-#include "relay.h"
+#include "port43/referral.h"
+#include "port43/relay.h"
 #include "selection/servers.h"
-#include "thin.h"
+#include "port43/thin.h"
 
-#include "time_limits.h"
+#include "base/time_limits.h"
 
 namespace whois {
 

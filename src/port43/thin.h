@@ -12,7 +12,7 @@
 #include "port/sockets.h"
 #include "referral.h"
 #include "selection/target.h"
-#include "bounds.h"
+#include "base/bounds.h"
 
 namespace whois {
 
