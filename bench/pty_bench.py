@@ -20,29 +20,15 @@ import datetime
 import os
 import statistics
 import subprocess
-import sys
 import tempfile
 import time
 import tty
 
+from bench import Server
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 SECTION = "## Into a terminal"
 QUERY = b"benchmark.example\r\n"
-
-
-class Server:
-    """bench/server.py in a process of its own, answering 100 MB of lines."""
-
-    def __init__(self) -> None:
-        self.proc = subprocess.Popen([sys.executable, os.path.join(HERE, "server.py"), "lines100mb"],
-                                     stdout=subprocess.PIPE, text=True)
-        assert self.proc.stdout is not None
-        port, size = self.proc.stdout.readline().split()
-        self.port, self.size = int(port), int(size)
-
-    def close(self) -> None:
-        self.proc.kill()
-        self.proc.wait()
 
 
 def run_into_pty(argv: list[str], stdin_bytes: bytes | None, raw: bool) -> tuple[float, float, float]:
@@ -129,7 +115,7 @@ def main() -> None:
     ap.add_argument("--runs", type=int, default=7)
     ap.add_argument("--no-record", action="store_true", help="do not touch bench/latest.md")
     args = ap.parse_args()
-    srv = Server()
+    srv = Server("lines100mb")
     try:
         with tempfile.NamedTemporaryFile(dir="/dev/shm", prefix="pty-bench-") as answer:
             # The answer as the server sends it: ask once through nc.
