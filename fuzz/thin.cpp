@@ -85,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     if (size == 0 || size > fuzz::max_answer) return 0;
     bool pir = data[0] & 1;
     std::string_view answer = fuzz::as_text(data + 1, size - 1);
-    whois::initial_hide_state = whois::HIDE_OFF;
+    whois::initial_hide_state = whois::HideMode::off;
 
     std::optional<std::string> server;
     {

@@ -132,11 +132,11 @@ std::optional<int> scan_options(int argc, char* const* argv, RunOptions& opts) {
             opts.port_text = port::optarg;
             break;
         case 'H':
-            initial_hide_state = HIDE_WATCHING;
+            initial_hide_state = HideMode::watching;
             break;
         case 'V':
             client_tag = port::optarg; // points into the caller's words, alive for the run
-            initial_hide_state = HIDE_WATCHING;
+            initial_hide_state = HideMode::watching;
             break;
         case port::opt_verbose:
             verbose_mode = 1;
@@ -200,7 +200,7 @@ int finish(const Failure& f) {
 
 // The request for the lookup, once the command line is read. Fails for a
 // name that has no ASCII form where one is needed.
-Result<LookupRequest> lookup_request(RunOptions& opts, std::string object) {
+Result<LookupRequest> lookup_request(const RunOptions& opts, std::string object) {
     LookupRequest r;
     // Without -h the object goes without its trailing dots and blanks,
     // and that copy is what is classified and sent.
@@ -245,7 +245,7 @@ int run(const std::vector<std::string>& args) {
 
     std::string object =
         opts.no_object ? std::string() : join_operands(words, static_cast<std::size_t>(port::optind));
-    if (port::get_env("WHOIS_HIDE")) initial_hide_state = HIDE_WATCHING;
+    if (port::get_env("WHOIS_HIDE")) initial_hide_state = HideMode::watching;
     if (port::get_env("WHOIS_RDAP")) opts.rdap = true;
 
     Result<LookupRequest> request = lookup_request(opts, std::move(object));

@@ -222,7 +222,7 @@ std::string next_answer(const json& answer, std::vector<std::string>& visited, c
 Outcome show_answers(std::string url, std::string_view object, bool is_domain, bool json_output) {
     std::vector<std::string> visited;
     ReferralChain referrals;
-    bool hide = initial_hide_state != HIDE_OFF;
+    bool hide = initial_hide_state != HideMode::off;
     for (int hop = 0;; ++hop) {
         verbose("Query URL: " + url + "\n\n");
         std::string error;

@@ -141,7 +141,7 @@ Result<void> relay_answer(const port::Socket& s, std::string_view query, RelaySt
         return silent;
     }
     if (failed) return *failed;
-    if (st.form == LineForm::rewritten && hide_is_inside(st.hide))
+    if (st.form == LineForm::rewritten && st.hide.is_inside())
         return Failure{
             "Catastrophic error: disclaimer text has been changed.\nPlease upgrade this program.\n"};
     return {};
