@@ -93,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     port::opterr = 1;
     whois::initial_hide_state = whois::HideMode::off;
     whois::client_tag = "Tq1.0";
-    whois::verbose_mode = 0;
+    whois::verbose_mode = false;
     lookup_called = false;
 
     int status = whois::run(args);

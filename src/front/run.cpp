@@ -139,7 +139,7 @@ std::optional<int> scan_options(int argc, char* const* argv, RunOptions& opts) {
             initial_hide_state = HideMode::watching;
             break;
         case port::opt_verbose:
-            verbose_mode = 1;
+            verbose_mode = true;
             break;
         case port::opt_rdap:
             opts.rdap = true;

@@ -49,11 +49,12 @@ Result<std::optional<std::string>> thin_query(const port::Socket& s, const ThinD
 } // namespace
 
 void thin_scan_line(ThinScan& scan, const ThinDialect& d, std::string_view line) {
-    if (scan.state == 0 && starts_with_any(line, d.record_start)) scan.state = 1;
-    if (scan.state != 1) return;
+    if (scan.state == ThinScanState::seeking_record && starts_with_any(line, d.record_start))
+        scan.state = ThinScanState::in_record;
+    if (scan.state != ThinScanState::in_record) return;
     if (const ServerLineForm* form = server_line_form_of(d.servers, line)) {
         scan.server = server_line_value(*form, line);
-        scan.state = 2;
+        scan.state = ThinScanState::server_found;
     }
 }
 

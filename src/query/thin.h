@@ -33,10 +33,15 @@ inline constexpr std::array<std::string_view, 2> pir_records{"Registrant Name:SE
 inline constexpr ThinDialect crsnic_dialect{"=", crsnic_records, FormFamily::thin_equals};
 inline constexpr ThinDialect pir_dialect{"FULL ", pir_records, FormFamily::thin_full};
 
-// Where the scan of one answer stands: 0 looking for the record, 1 inside
-// it looking for the server line, 2 server line seen.
+// Where the scan of one answer stands.
+enum class ThinScanState {
+    seeking_record, // looking for the start of the domain's record
+    in_record,      // inside it, looking for the server line
+    server_found,   // the server line was seen: the rest is only shown
+};
+
 struct ThinScan {
-    int state = 0;
+    ThinScanState state = ThinScanState::seeking_record;
     std::optional<std::string> server; // none also when the line named no host
 };
 

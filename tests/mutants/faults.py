@@ -81,7 +81,7 @@ FAULTS = [
           "a LANG of another language starting with j gets Japanese answers"),
     Fault("src/query/dispatch.cpp", "q += object.substr(0, slash);", "q += object;",
           "ARIN is sent a network with its length, which it does not take"),
-    Fault("src/query/thin.cpp", "        scan.state = 2;\n", "",
+    Fault("src/query/thin.cpp", "        scan.state = ThinScanState::server_found;\n", "",
           "a later server line of a thin registry overrides the first"),
     Fault("src/query/referral.cpp", "if (!value.empty() && value.back() == '.') value.remove_suffix(1);", "",
           "a registrar server written as a full name with its root dot is not followed"),
