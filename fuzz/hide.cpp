@@ -1,25 +1,25 @@
 // The disclaimer filter over a sequence of lines (split after each line
 // feed). The first byte chooses the starting state. Every step is checked
-// against the state table, and against a model read from hide_strings.
+// against the state table, and against a model read from disclaimer_markers.
 #include "query/hide.h"
 #include "fuzz_common.h"
 
 namespace {
 
-// One step of the state table, from the rows of hide_strings.
+// One step of the state table, from the rows of disclaimer_markers.
 int model_step(whois::HideState& state, std::string_view line) {
-    using whois::hide_strings;
+    using whois::disclaimer_markers;
     if (state == whois::HideMode::off) return 0;
     if (state == whois::HideMode::watching) {
-        for (std::size_t r = 0; r < hide_strings.size(); ++r) {
-            if (fuzz::starts_with(line, hide_strings[r].start)) {
+        for (std::size_t r = 0; r < disclaimer_markers.size(); ++r) {
+            if (fuzz::starts_with(line, disclaimer_markers[r].start)) {
                 state = whois::HideState::inside(r);
                 return 1;
             }
         }
         return 0;
     }
-    std::string_view end = hide_strings[state.row].end;
+    std::string_view end = disclaimer_markers[state.row].end;
     if (!end.empty()) {
         if (fuzz::starts_with(line, end)) state = whois::HideMode::off;
         return 1;
@@ -35,7 +35,7 @@ int model_step(whois::HideState& state, std::string_view line) {
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size) {
     if (size == 0) return 0;
-    const std::size_t rows = whois::hide_strings.size();
+    const std::size_t rows = whois::disclaimer_markers.size();
     std::size_t first = data[0] % (rows + 2);
     whois::HideState state = first == 0   ? whois::HideState(whois::HideMode::off)
                              : first == 1 ? whois::HideState(whois::HideMode::watching)

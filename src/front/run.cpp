@@ -25,8 +25,8 @@ namespace whois {
 namespace {
 
 constexpr const char* optstring = "abBcdFg:Gh:Hi:KlLmMp:q:rRs:St:T:v:V:x";
-constexpr std::string_view ripeflags = "abBcdFGKlLmMrRSx"; // passed on, no argument
-constexpr std::string_view ripeflagsp = "gisTtvq";         // passed on with argument
+constexpr std::string_view flags_without_argument = "abBcdFGKlLmMrRSx"; // passed on, no argument
+constexpr std::string_view flags_with_argument = "gisTtvq";             // passed on with argument
 
 // Status after a usage error. Plain --help is a success.
 constexpr int usage_error_status = 2;
@@ -87,8 +87,8 @@ struct RunOptions {
 bool add_flag(RunOptions& opts, int ch) {
     if (port::is_long_option(ch)) return false;
     char letter = static_cast<char>(ch);
-    bool takes_arg = ripeflagsp.find(letter) != std::string_view::npos;
-    if (!takes_arg && ripeflags.find(letter) == std::string_view::npos) return false;
+    bool takes_arg = flags_with_argument.find(letter) != std::string_view::npos;
+    if (!takes_arg && flags_without_argument.find(letter) == std::string_view::npos) return false;
     opts.flags += '-';
     opts.flags += letter;
     opts.flags += ' ';

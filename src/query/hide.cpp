@@ -43,7 +43,7 @@ constexpr HideRow hide_rows[] = {
     {"NOTICE: Access to the domains information", ""},
     {"%% puntCAT Whois Server", "%% any time."},
 };
-constinit const std::span<const HideRow> hide_strings{hide_rows};
+constinit const std::span<const HideRow> disclaimer_markers{hide_rows};
 
 namespace {
 
@@ -121,9 +121,9 @@ int hide_step(HideState& hide_state, std::string_view line) {
         return 0;
     }
     // HideMode::off, or a state no row stands for: show everything.
-    if (!hide_state.is_inside() || hide_state.row >= hide_strings.size()) return 0;
+    if (!hide_state.is_inside() || hide_state.row >= disclaimer_markers.size()) return 0;
 
-    std::string_view end = hide_strings[hide_state.row].end;
+    std::string_view end = disclaimer_markers[hide_state.row].end;
     if (end.empty()) {
         if (!is_empty_line(line)) return 1;
         hide_state = HideMode::off;

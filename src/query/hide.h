@@ -17,7 +17,7 @@ struct HideRow {
     std::string_view end;
 };
 
-extern const std::span<const HideRow> hide_strings;
+extern const std::span<const HideRow> disclaimer_markers;
 
 // The index of the start markers: a line's first eight bytes as one number
 // (its key), hashed to a slot that holds the rows whose start marker begins

@@ -186,7 +186,7 @@ std::string server_words(const json& answer, int status) {
 // "; retry after ..." for a Retry-After header: its seconds or its date.
 std::string retry_text(const std::string& retry_after) {
     if (retry_after.empty()) return {};
-    bool seconds = std::all_of(retry_after.begin(), retry_after.end(), isasciidigit);
+    bool seconds = std::all_of(retry_after.begin(), retry_after.end(), is_ascii_digit);
     return "; retry after " + retry_after + (seconds ? " seconds" : "");
 }
 

@@ -58,18 +58,18 @@ void thin_scan_line(ThinScan& scan, const ThinDialect& d, std::string_view line)
     }
 }
 
-Result<std::optional<std::string>> query_crsnic(const port::Socket& s, std::string_view object,
+Result<std::optional<std::string>> query_equals(const port::Socket& s, std::string_view object,
                                                 std::chrono::milliseconds idle) {
-    return thin_query(s, crsnic_dialect, object, idle);
+    return thin_query(s, equals_dialect, object, idle);
 }
 
-Result<std::optional<std::string>> query_pir(const port::Socket& s, std::string_view object,
-                                             std::chrono::milliseconds idle) {
-    return thin_query(s, pir_dialect, object, idle);
+Result<std::optional<std::string>> query_full(const port::Socket& s, std::string_view object,
+                                              std::chrono::milliseconds idle) {
+    return thin_query(s, full_dialect, object, idle);
 }
 
 Outcome ask_thin_registry(const Target& t, std::string_view object) {
-    const ThinDialect& d = t.dialect == Dialect::thin_org ? pir_dialect : crsnic_dialect;
+    const ThinDialect& d = t.dialect == Dialect::thin_org ? full_dialect : equals_dialect;
     // Shown before the attempt, so that it names the registry that failed.
     verbose_query(t.host, thin_query_line(d, object));
     Result<port::Socket> s = open_connection(t.host, std::nullopt); // always port 43

@@ -77,8 +77,8 @@ std::string_view choose_server(const ObjectDescription& d) {
     // 1. IPv6, or an AS number followed by a colon (AS123:AS-FOO).
     if (object.find(':') != std::string_view::npos) {
         if (d.as_prefix)
-            return object.size() > 2 && isasciidigit(object[2]) ? decimal_as_server(d.decimal_asn)
-                                                                : desig_default;
+            return object.size() > 2 && is_ascii_digit(object[2]) ? decimal_as_server(d.decimal_asn)
+                                                                  : desig_default;
         return ipv6_server(d);
     }
 
@@ -87,7 +87,7 @@ std::string_view choose_server(const ObjectDescription& d) {
 
     // 3. A plain word: an AS number or a Network Solutions handle.
     if (object.find_first_of(".-") == std::string_view::npos) {
-        if (d.as_prefix && object.size() > 2 && (isasciidigit(object[2]) || object[2] == ' '))
+        if (d.as_prefix && object.size() > 2 && (is_ascii_digit(object[2]) || object[2] == ' '))
             return decimal_as_server(d.decimal_asn);
         if (!object.empty() && object[0] == '!') return servers::networksolutions;
         return desig_unknown_kind;

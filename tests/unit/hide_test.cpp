@@ -25,7 +25,7 @@ using whois::HideState;
 
 // The state inside the disclaimer whose row has this start marker.
 HideState inside(std::string_view start) {
-    const auto& rows = whois::hide_strings;
+    const auto& rows = whois::disclaimer_markers;
     auto row =
         std::find_if(rows.begin(), rows.end(), [&](const whois::HideRow& r) { return r.start == start; });
     EXPECT_NE(row, rows.end()) << start;
@@ -118,11 +118,11 @@ TEST(HideLine, HidesOnlyTheFirstDisclaimerOfAnAnswer) {
 }
 
 TEST(HideStrings, EveryRowOpensItsOwnState) {
-    EXPECT_EQ(whois::hide_strings.size(), 33u);
+    EXPECT_EQ(whois::disclaimer_markers.size(), 33u);
     // Markers must be non-empty and no start may be a prefix of another, or
     // a later row could never be reached.
-    for (std::size_t r = 0; r < whois::hide_strings.size(); ++r) {
-        std::string_view start = whois::hide_strings[r].start;
+    for (std::size_t r = 0; r < whois::disclaimer_markers.size(); ++r) {
+        std::string_view start = whois::disclaimer_markers[r].start;
         ASSERT_FALSE(start.empty()) << r;
         HideState state = HideMode::watching;
         EXPECT_EQ(hide_line(state, std::string(start) + "\n"), 1) << r;
