@@ -7,28 +7,28 @@
 namespace {
 
 // One step of the state table, from the rows of disclaimer_markers.
-int model_step(whois::HideState& state, std::string_view line) {
+bool model_step(whois::HideState& state, std::string_view line) {
     using whois::disclaimer_markers;
-    if (state == whois::HideMode::off) return 0;
+    if (state == whois::HideMode::off) return false;
     if (state == whois::HideMode::watching) {
         for (std::size_t r = 0; r < disclaimer_markers.size(); ++r) {
             if (fuzz::starts_with(line, disclaimer_markers[r].start)) {
                 state = whois::HideState::inside(r);
-                return 1;
+                return true;
             }
         }
-        return 0;
+        return false;
     }
     std::string_view end = disclaimer_markers[state.row].end;
     if (!end.empty()) {
         if (fuzz::starts_with(line, end)) state = whois::HideMode::off;
-        return 1;
+        return true;
     }
     if (line[0] == '\n' || line[0] == '\r' || line[0] == '\0') {
         state = whois::HideMode::off;
-        return 0;
+        return false;
     }
-    return 1;
+    return true;
 }
 
 } // namespace
@@ -44,15 +44,14 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
 
     for (std::string_view line : fuzz::pieces(fuzz::as_text(data + 1, size - 1), 2000)) {
         whois::HideState before = state;
-        int hidden = whois::hide_line(state, line);
-        FUZZ_CHECK(hidden == 0 || hidden == 1);
+        bool hidden = whois::hide_line(state, line);
         FUZZ_CHECK(state == whois::HideMode::off || state == whois::HideMode::watching ||
                    (state.is_inside() && state.row < rows));
-        if (before == whois::HideMode::off) FUZZ_CHECK(hidden == 0 && state == whois::HideMode::off);
+        if (before == whois::HideMode::off) FUZZ_CHECK(!hidden && state == whois::HideMode::off);
         if (before == whois::HideMode::watching)
-            FUZZ_CHECK(state == before ? hidden == 0 : state.is_inside() && hidden == 1);
+            FUZZ_CHECK(state == before ? !hidden : state.is_inside() && hidden);
         if (before.is_inside()) FUZZ_CHECK(state == before || state == whois::HideMode::off);
-        int expected = model_step(model, line);
+        bool expected = model_step(model, line);
         FUZZ_CHECK(hidden == expected);
         FUZZ_CHECK(state == model);
     }

@@ -107,7 +107,7 @@ bool is_empty_line(std::string_view line) {
 constinit const std::uint64_t hide_slot_multiplier = multiplier;
 constinit const HideKeySlots hide_slots = *slots_for(multiplier);
 
-int hide_step(HideState& hide_state, std::string_view line) {
+bool hide_step(HideState& hide_state, std::string_view line) {
     if (hide_state.mode == HideMode::watching) {
         // Only the rows whose marker begins with the line's first eight
         // bytes, in table order: the first that begins the line wins.
@@ -115,22 +115,22 @@ int hide_step(HideState& hide_state, std::string_view line) {
             auto r = static_cast<std::size_t>(std::countr_zero(m));
             if (begins_with_start(line, r)) {
                 hide_state = HideState::inside(r);
-                return 1;
+                return true;
             }
         }
-        return 0;
+        return false;
     }
     // HideMode::off, or a state no row stands for: show everything.
-    if (!hide_state.is_inside() || hide_state.row >= disclaimer_markers.size()) return 0;
+    if (!hide_state.is_inside() || hide_state.row >= disclaimer_markers.size()) return false;
 
     std::string_view end = disclaimer_markers[hide_state.row].end;
     if (end.empty()) {
-        if (!is_empty_line(line)) return 1;
+        if (!is_empty_line(line)) return true;
         hide_state = HideMode::off;
-        return 0; // the empty line that closes the notice stays
+        return false; // the empty line that closes the notice stays
     }
     if (line.starts_with(end)) hide_state = HideMode::off;
-    return 1;
+    return true;
 }
 
 } // namespace whois

@@ -66,7 +66,7 @@ void relay_piece(RelayState& st, std::string_view piece, std::size_t shown) {
         // Only lines that begin like a referral marker are parsed.
         if (std::optional<std::string> r = find_referral(piece)) st.referral = std::move(r);
     }
-    if (hide_line(st.hide, piece) != 0) return;
+    if (hide_line(st.hide, piece)) return;
     if (st.form == LineForm::exact) {
         port::out_write(piece);
     } else {

@@ -60,9 +60,9 @@ std::string normalize_domain(std::string_view object) {
     return std::string(object.substr(0, n));
 }
 
-int domain_has_suffix(std::string_view object, std::string_view key) {
-    if (key.empty() || key.size() > object.size()) return 0;
-    return begins_with_folded(object.substr(object.size() - key.size()), key) ? 1 : 0;
+bool domain_has_suffix(std::string_view object, std::string_view key) {
+    if (key.empty() || key.size() > object.size()) return false;
+    return begins_with_folded(object.substr(object.size() - key.size()), key);
 }
 
 std::string_view as16_server(std::uint16_t asn) { return first_in_range(as_assign, asn); }

@@ -232,12 +232,12 @@ TEST(Classifier, NormalizeDropsOnlyTrailingDotsBlanksAndTabs) {
 }
 
 TEST(Classifier, DomainHasSuffixFoldsOnlyTheObject) {
-    EXPECT_EQ(domain_has_suffix(".com", ".com"), 1);
-    EXPECT_EQ(domain_has_suffix("A.COM", ".com"), 1);
-    EXPECT_EQ(domain_has_suffix("a.com", ".COM"), 0);
-    EXPECT_EQ(domain_has_suffix("com", ".com"), 0);
-    EXPECT_EQ(domain_has_suffix("", ".com"), 0);
-    EXPECT_EQ(domain_has_suffix("x", ""), 0);
+    EXPECT_TRUE(domain_has_suffix(".com", ".com"));
+    EXPECT_TRUE(domain_has_suffix("A.COM", ".com"));
+    EXPECT_FALSE(domain_has_suffix("a.com", ".COM"));
+    EXPECT_FALSE(domain_has_suffix("com", ".com"));
+    EXPECT_FALSE(domain_has_suffix("", ".com"));
+    EXPECT_FALSE(domain_has_suffix("x", ""));
 }
 
 TEST(Classifier, DottedNumbers) {

@@ -41,7 +41,7 @@ constexpr std::string_view puntcat = "%% puntCAT Whois Server";
 struct Case {
     HideState state;
     std::string line;
-    int hidden;
+    bool hidden;
     HideState next;
 };
 
@@ -50,7 +50,7 @@ TEST(HideLine, StepsThroughTheStates) {
     const Case cases[] = {
         // Off: everything shows, disclaimers included.
         {HideMode::off, "NOTICE AND TERMS OF USE: You are\n", 0, HideMode::off},
-        // Watching: a start marker opens its row (state 2r) and is hidden.
+        // Watching: a start marker opens its row (inside its row) and is hidden.
         {HideMode::watching, "NOTICE AND TERMS OF USE: You agree\n", 1, inside(terms)},
         {HideMode::watching, "% .eu Whois Server 1.0\r\n", 1, inside(eu)},
         {HideMode::watching, "The Data in MarkMonitor.com's WHOIS database\n", 1,
@@ -113,7 +113,7 @@ TEST(HideLine, HidesOnlyTheFirstDisclaimerOfAnAnswer) {
     std::string shown;
     HideState state = HideMode::watching;
     for (const char* line : answer)
-        if (hide_line(state, line) == 0) shown += line;
+        if (!hide_line(state, line)) shown += line;
     EXPECT_EQ(shown, "Domain: a\n\nNOTICE AND TERMS OF USE: You\ntext\n");
 }
 
@@ -125,7 +125,7 @@ TEST(HideStrings, EveryRowOpensItsOwnState) {
         std::string_view start = whois::disclaimer_markers[r].start;
         ASSERT_FALSE(start.empty()) << r;
         HideState state = HideMode::watching;
-        EXPECT_EQ(hide_line(state, std::string(start) + "\n"), 1) << r;
+        EXPECT_TRUE(hide_line(state, std::string(start) + "\n")) << r;
         EXPECT_EQ(state, HideState::inside(r)) << start;
     }
 }

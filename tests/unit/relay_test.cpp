@@ -34,7 +34,7 @@ Shown model(const std::string& answer, whois::HideState hide) {
     std::string line;
     auto finish = [&] {
         if (!r.referral) r.referral = whois::find_referral(line);
-        if (whois::hide_line(r.hide, line) == 0) {
+        if (!whois::hide_line(r.hide, line)) {
             r.out.append(line, 0, line.find_first_of(std::string_view("\r\n\0", 3)));
             r.out += '\n';
         }
