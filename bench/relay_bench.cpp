@@ -41,7 +41,7 @@ std::string answer(bool record) {
     return s;
 }
 
-void relay(benchmark::State& state, const std::string& data, int hide) {
+void relay(benchmark::State& state, const std::string& data, whois::HideState hide) {
     int null_fd = ::open("/dev/null", O_WRONLY);
     int saved = ::dup(1);
     ::dup2(null_fd, 1);
@@ -75,10 +75,12 @@ const std::string& record_lines() {
     return data;
 }
 
-void BM_relay_block(benchmark::State& state) { relay(state, text_lines(), whois::HIDE_OFF); }
-void BM_relay_block_hiding(benchmark::State& state) { relay(state, text_lines(), whois::HIDE_WATCHING); }
-void BM_relay_record(benchmark::State& state) { relay(state, record_lines(), whois::HIDE_OFF); }
-void BM_relay_record_hiding(benchmark::State& state) { relay(state, record_lines(), whois::HIDE_WATCHING); }
+void BM_relay_block(benchmark::State& state) { relay(state, text_lines(), whois::HideMode::off); }
+void BM_relay_block_hiding(benchmark::State& state) { relay(state, text_lines(), whois::HideMode::watching); }
+void BM_relay_record(benchmark::State& state) { relay(state, record_lines(), whois::HideMode::off); }
+void BM_relay_record_hiding(benchmark::State& state) {
+    relay(state, record_lines(), whois::HideMode::watching);
+}
 
 } // namespace
 

@@ -29,7 +29,6 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     (void)whois::parse_ipv4_loose(in);
     (void)whois::parse_asn_dotted(in);
     std::size_t half = in.size() / 2;
-    int m = whois::domain_has_suffix(in.substr(0, half), in.substr(half));
-    FUZZ_CHECK(m == 0 || m == 1);
+    (void)whois::domain_has_suffix(in.substr(0, half), in.substr(half));
     return 0;
 }

@@ -98,9 +98,9 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     port::optind = 1;
     port::optreset = 1;
     port::opterr = 1;
-    whois::initial_hide_state = whois::HIDE_OFF;
+    whois::initial_hide_state = whois::HideMode::off;
     whois::client_tag = "Tq1.0";
-    whois::verbose_mode = 0;
+    whois::verbose_mode = false;
     lookup_called = false;
 
     int status = whois::run(args);

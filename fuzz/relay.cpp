@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     std::string_view answer = fuzz::as_text(data + 1, size - 1);
     // Hiding stays off: a disclaimer left open would fail the relay, which
     // is the documented behaviour; the filter has a target of its own.
-    whois::initial_hide_state = whois::HIDE_OFF;
+    whois::initial_hide_state = whois::HideMode::off;
 
     std::string expected;
     std::optional<std::string> first_referral;

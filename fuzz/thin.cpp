@@ -83,21 +83,21 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size) {
     if (size == 0 || size > fuzz::max_answer) return 0;
-    bool pir = data[0] & 1;
+    bool full_form = data[0] & 1;
     std::string_view answer = fuzz::as_text(data + 1, size - 1);
-    whois::initial_hide_state = whois::HIDE_OFF;
+    whois::initial_hide_state = whois::HideMode::off;
 
     std::optional<std::string> server;
     {
         auto [client, registry] = fuzz::served(answer);
         whois::Result<std::optional<std::string>> found =
-            pir ? whois::query_pir(client, "example.org") : whois::query_crsnic(client, "example.com");
+            full_form ? whois::query_full(client, "example.org") : whois::query_equals(client, "example.com");
         FUZZ_CHECK(found.ok() != answer.empty()); // only an empty answer fails: nothing came at all
         if (found.ok()) server = *found;
     }
     std::string out = fuzz::take_stdout();
 
     FUZZ_CHECK(out == answer);
-    FUZZ_CHECK(server == model(pir ? full : equals_sign, answer));
+    FUZZ_CHECK(server == model(full_form ? full : equals_sign, answer));
     return 0;
 }

@@ -14,7 +14,7 @@ void check_quad(const std::string& q) {
     for (int part = 0; part < 4; ++part) {
         std::size_t start = pos;
         unsigned value = 0;
-        while (pos < q.size() && whois::isasciidigit(q[pos]))
+        while (pos < q.size() && whois::is_ascii_digit(q[pos]))
             value = value * 10 + static_cast<unsigned>(q[pos++] - '0');
         FUZZ_CHECK(pos > start && pos - start <= 3 && value <= 255);
         FUZZ_CHECK(pos - start == 1 || q[start] != '0'); // "%d" writes no leading zero

@@ -28,8 +28,8 @@ using namespace whois;
 // A designator as one printable word.
 std::string choice(std::string_view d) {
     if (is_host_designator(d)) return std::string(d);
-    if (designator_code(d) == DESIG_WEB_ONLY) return "web:" + std::string(d.substr(1));
-    return "code:" + std::to_string(designator_code(d));
+    if (designator_code(d) == DesigCode::web_only) return "web:" + std::string(d.substr(1));
+    return "code:" + std::to_string(static_cast<int>(designator_code(d)));
 }
 
 // A name under the top-level domain, through the whole classifier.

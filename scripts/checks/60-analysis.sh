@@ -44,7 +44,7 @@ echo "cppcheck"
 cppcheck --enable=warning,style,performance,portability --std=c++20 --language=c++ \
   --inline-suppr --quiet --error-exitcode=1 -I src \
   --suppress=missingIncludeSystem --suppress=useStlAlgorithm \
-  --suppress=uninitMemberVar:src/port/port.h \
+  --suppress=uninitMemberVar:src/port/sockets.h \
   src
 echo "no analysis findings"
 

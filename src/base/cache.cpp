@@ -30,7 +30,7 @@ bool is_device_name(std::string_view name) {
     for (char c : name.substr(0, name.find('.'))) stem += ascii_lower(c);
     if (stem == "con" || stem == "prn" || stem == "aux" || stem == "nul") return true;
     return stem.size() == 4 && (stem.rfind("com", 0) == 0 || stem.rfind("lpt", 0) == 0) &&
-           isasciidigit(stem[3]);
+           is_ascii_digit(stem[3]);
 }
 
 void append_escaped(std::string& out, char c) {
@@ -46,7 +46,7 @@ std::optional<std::int64_t> read_head(std::string_view head) {
     if (head.rfind(cache_magic, 0) != 0 || head.size() == cache_magic.size()) return std::nullopt;
     std::int64_t expires = 0;
     for (char c : head.substr(cache_magic.size())) {
-        if (!isasciidigit(c) || expires > (INT64_MAX - (c - '0')) / 10) return std::nullopt;
+        if (!is_ascii_digit(c) || expires > (INT64_MAX - (c - '0')) / 10) return std::nullopt;
         expires = expires * 10 + (c - '0');
     }
     return expires;
@@ -120,7 +120,7 @@ std::string cache_file_name(std::string_view part) {
     std::string name;
     for (std::size_t i = 0; i < part.size(); ++i) {
         char c = part[i];
-        bool plain = isasciidigit(c) || (c >= 'a' && c <= 'z') || c == '-' || c == '_' ||
+        bool plain = is_ascii_digit(c) || (c >= 'a' && c <= 'z') || c == '-' || c == '_' ||
                      (c == '.' && i != 0 && i + 1 != part.size());
         if (plain) {
             name += c;
@@ -185,7 +185,7 @@ std::optional<std::int64_t> parse_http_date(std::string_view text) {
     auto number = [&](std::size_t at, std::size_t len) -> int {
         int v = 0;
         for (std::size_t i = at; i < at + len; ++i) {
-            if (!isasciidigit(d[i])) return -1;
+            if (!is_ascii_digit(d[i])) return -1;
             v = v * 10 + (d[i] - '0');
         }
         return v;
@@ -214,7 +214,7 @@ std::int64_t cache_lifetime(const port::HttpResponse& r, std::int64_t now) {
     std::int64_t lifetime = cache_max_seconds;
     if (std::size_t at = cc.find("max-age="); at != std::string::npos) {
         lifetime = 0;
-        for (std::size_t i = at + 8; i < cc.size() && isasciidigit(cc[i]) && lifetime <= cache_max_seconds;
+        for (std::size_t i = at + 8; i < cc.size() && is_ascii_digit(cc[i]) && lifetime <= cache_max_seconds;
              ++i)
             lifetime = lifetime * 10 + (cc[i] - '0');
     } else if (!r.expires.empty()) {

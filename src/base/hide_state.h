@@ -2,19 +2,37 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace whois {
 
-// Hide states of one answer (see hide.h): off, watching for a start
-// marker, or inside the disclaimer of one hide row.
-inline constexpr int HIDE_OFF = -2;
-inline constexpr int HIDE_WATCHING = -1;
+// What the filter is doing for one answer.
+enum class HideMode : std::uint8_t {
+    off,      // hiding is off: every line is shown
+    watching, // watching for the start of a disclaimer
+    inside,   // inside a disclaimer: hiding up to its end
+};
 
-// The state inside the disclaimer of hide row `row`.
-constexpr int hide_inside_row(std::size_t row) { return static_cast<int>(2 * row); }
-// True while a disclaimer is being hidden.
-constexpr bool hide_is_inside(int state) { return state >= 0; }
-// The hide row whose disclaimer an inside state is hiding.
-constexpr std::size_t hide_row_of(int state) { return static_cast<std::size_t>(state / 2); }
+// The hide state of one answer: its mode and, inside a disclaimer, the hide
+// row whose disclaimer it is.
+struct HideState {
+    HideMode mode = HideMode::off;
+    std::size_t row = 0; // for HideMode::inside
+
+    // Implicit, so that a mode stands for its state (initial_hide_state =
+    // HideMode::watching).
+    // cppcheck-suppress noExplicitConstructor
+    constexpr HideState(HideMode m = HideMode::off) : mode(m) {}
+
+    // The state inside the disclaimer of hide row `r`.
+    static constexpr HideState inside(std::size_t r) {
+        HideState s(HideMode::inside);
+        s.row = r;
+        return s;
+    }
+    // True while a disclaimer is being hidden.
+    constexpr bool is_inside() const { return mode == HideMode::inside; }
+    constexpr bool operator==(const HideState&) const = default;
+};
 
 } // namespace whois

@@ -42,7 +42,9 @@ public:
                                             !std::is_same_v<std::remove_cvref_t<U>, Failure> &&
                                             !std::is_same_v<std::remove_cvref_t<U>, Result>,
                                         int> = 0>
+    // cppcheck-suppress noExplicitConstructor
     Result(U&& value) : v_(std::in_place_index<0>, std::forward<U>(value)) {}
+    // cppcheck-suppress noExplicitConstructor
     Result(Failure failure) : v_(std::in_place_index<1>, std::move(failure)) {}
 
     bool ok() const { return v_.index() == 0; }
@@ -62,6 +64,7 @@ template <>
 class [[nodiscard]] Result<void> {
 public:
     Result() = default;
+    // cppcheck-suppress noExplicitConstructor
     Result(Failure failure) : failure_(std::move(failure)) {}
 
     bool ok() const { return !failure_; }

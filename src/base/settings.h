@@ -8,8 +8,8 @@
 
 namespace whois {
 
-inline int initial_hide_state = HIDE_OFF;     // initial hide state of every answer
-inline std::string_view client_tag = "Tq1.0"; // sent to RIPE-style servers
-inline int verbose_mode = 0;                  // --verbose
+inline HideState initial_hide_state = HideMode::off; // initial hide state of every answer
+inline std::string_view client_tag = "Tq1.0";        // sent to RIPE-style servers
+inline bool verbose_mode = false;                    // --verbose
 
 } // namespace whois

@@ -8,7 +8,7 @@
 
 namespace whois {
 
-constexpr bool isasciidigit(char c) { return c >= '0' && c <= '9'; }
+constexpr bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
 constexpr bool is_c_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
@@ -25,7 +25,7 @@ constexpr bool equal_ascii_folded(std::string_view a, std::string_view b) {
 
 // The value of a hexadecimal digit, or -1.
 constexpr int hex_value(char c) {
-    if (isasciidigit(c)) return c - '0';
+    if (is_ascii_digit(c)) return c - '0';
     c = ascii_lower(c);
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     return -1;
@@ -53,7 +53,7 @@ constexpr std::uint16_t atoi_low16(std::string_view s) {
     std::size_t i = 0;
     bool negative = skip_space_and_sign(s, i);
     std::uint32_t v = 0;
-    for (; i < s.size() && isasciidigit(s[i]); ++i) v = v * 10 + static_cast<std::uint32_t>(s[i] - '0');
+    for (; i < s.size() && is_ascii_digit(s[i]); ++i) v = v * 10 + static_cast<std::uint32_t>(s[i] - '0');
     if (negative) v = 0 - v;
     return static_cast<std::uint16_t>(v);
 }

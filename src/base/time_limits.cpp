@@ -19,7 +19,7 @@ std::chrono::milliseconds test_limit(const char* variable, std::chrono::millisec
     if (!text || text->empty() || text->size() > 6) return limit;
     long seconds = 0;
     for (char c : *text) {
-        if (!isasciidigit(c)) return limit;
+        if (!is_ascii_digit(c)) return limit;
         seconds = seconds * 10 + (c - '0');
     }
     std::chrono::milliseconds asked = std::chrono::seconds(seconds);

@@ -11,7 +11,7 @@ namespace whois {
 
 // Writes the text to standard output in verbose mode; nothing otherwise.
 inline void verbose(std::string_view text) {
-    if (verbose_mode != 0) port::out_write(text);
+    if (verbose_mode) port::out_write(text);
 }
 
 // "Using server HOST." and the query string, before a port-43 query.

@@ -29,8 +29,8 @@ namespace whois {
 namespace {
 
 constexpr const char* optstring = "abBcdFg:Gh:Hi:KlLmMp:q:rRs:St:T:v:V:x";
-constexpr std::string_view ripeflags = "abBcdFGKlLmMrRSx"; // passed on, no argument
-constexpr std::string_view ripeflagsp = "gisTtvq";         // passed on with argument
+constexpr std::string_view flags_without_argument = "abBcdFGKlLmMrRSx"; // passed on, no argument
+constexpr std::string_view flags_with_argument = "gisTtvq";             // passed on with argument
 
 // Status after a usage error. Plain --help is a success.
 constexpr int usage_error_status = 2;
@@ -107,8 +107,8 @@ struct RunOptions {
 bool add_flag(RunOptions& opts, int ch) {
     if (port::is_long_option(ch)) return false;
     char letter = static_cast<char>(ch);
-    bool takes_arg = ripeflagsp.find(letter) != std::string_view::npos;
-    if (!takes_arg && ripeflags.find(letter) == std::string_view::npos) return false;
+    bool takes_arg = flags_with_argument.find(letter) != std::string_view::npos;
+    if (!takes_arg && flags_without_argument.find(letter) == std::string_view::npos) return false;
     opts.flags += '-';
     opts.flags += letter;
     opts.flags += ' ';
@@ -152,14 +152,14 @@ std::optional<int> scan_options(int argc, char* const* argv, RunOptions& opts) {
             opts.port_text = port::optarg;
             break;
         case 'H':
-            initial_hide_state = HIDE_WATCHING;
+            initial_hide_state = HideMode::watching;
             break;
         case 'V':
             client_tag = port::optarg; // points into the caller's words, alive for the run
-            initial_hide_state = HIDE_WATCHING;
+            initial_hide_state = HideMode::watching;
             break;
         case port::opt_verbose:
-            verbose_mode = 1;
+            verbose_mode = true;
             break;
         case port::opt_rdap:
             opts.rdap = true;
@@ -220,7 +220,7 @@ int finish(const Failure& f) {
 
 // The request for the lookup, once the command line is read. Fails for a
 // name that has no ASCII form where one is needed.
-Result<LookupRequest> lookup_request(RunOptions& opts, std::string object) {
+Result<LookupRequest> lookup_request(const RunOptions& opts, std::string object) {
     LookupRequest r;
     // Without -h the object goes without its trailing dots and blanks,
     // and that copy is what is classified and sent.
@@ -267,7 +267,7 @@ int run(const std::vector<std::string>& args) {
 
     std::string object =
         opts.no_object ? std::string() : join_operands(words, static_cast<std::size_t>(port::optind));
-    if (port::get_env("WHOIS_HIDE")) initial_hide_state = HIDE_WATCHING;
+    if (port::get_env("WHOIS_HIDE")) initial_hide_state = HideMode::watching;
     if (port::get_env("WHOIS_RDAP")) opts.rdap = true;
     if (verbose_mode != 0) tell_cache_refusals_to(port::out_write);
     if (opts.server && port::is_http_url(*opts.server)) opts.rdap = true; // only RDAP takes a URL

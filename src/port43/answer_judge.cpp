@@ -47,7 +47,7 @@ std::string lower(std::string_view s) {
 
 bool is_key_char(char c) {
     char l = ascii_lower(c);
-    return (l >= 'a' && l <= 'z') || isasciidigit(c) || c == ' ' || c == '-' || c == '_' || c == '.' ||
+    return (l >= 'a' && l <= 'z') || is_ascii_digit(c) || c == ' ' || c == '-' || c == '_' || c == '.' ||
            c == '/' || c == '(' || c == ')';
 }
 
@@ -99,9 +99,9 @@ AnswerJudgement judge_answer(std::string_view answer) {
 std::string retry_hint(std::string_view answer) {
     std::string text = lower(answer.substr(0, judged_answer_limit));
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (!isasciidigit(text[i]) || (i > 0 && isasciidigit(text[i - 1]))) continue;
+        if (!is_ascii_digit(text[i]) || (i > 0 && is_ascii_digit(text[i - 1]))) continue;
         std::size_t end = i;
-        while (end < text.size() && isasciidigit(text[end])) ++end;
+        while (end < text.size() && is_ascii_digit(text[end])) ++end;
         std::size_t word = end;
         while (word < text.size() && text[word] == ' ') ++word;
         if (word == end || end - i > 6) continue;

@@ -45,7 +45,7 @@ std::string format_query(std::string_view server, std::string_view flags, std::s
     }
     if (!ripe) {
         bool as_object = object.size() >= 3 && (object[0] == 'A' || object[0] == 'a') &&
-                         (object[1] == 'S' || object[1] == 's') && isasciidigit(object[2]);
+                         (object[1] == 'S' || object[1] == 's') && is_ascii_digit(object[2]);
         if ((server == servers::milnic || server == servers::jpnic) && as_object) {
             return "AS " + std::string(object.substr(2));
         }

@@ -43,7 +43,7 @@ constexpr HideRow hide_rows[] = {
     {"NOTICE: Access to the domains information", ""},
     {"%% puntCAT Whois Server", "%% any time."},
 };
-constinit const std::span<const HideRow> hide_strings{hide_rows};
+constinit const std::span<const HideRow> disclaimer_markers{hide_rows};
 
 namespace {
 
@@ -107,30 +107,30 @@ bool is_empty_line(std::string_view line) {
 constinit const std::uint64_t hide_slot_multiplier = multiplier;
 constinit const HideKeySlots hide_slots = *slots_for(multiplier);
 
-int hide_step(int& hide_state, std::string_view line) {
-    if (hide_state == HIDE_WATCHING) {
+bool hide_step(HideState& hide_state, std::string_view line) {
+    if (hide_state.mode == HideMode::watching) {
         // Only the rows whose marker begins with the line's first eight
         // bytes, in table order: the first that begins the line wins.
         for (std::uint64_t m = hide_candidates(line); m != 0; m &= m - 1) {
             auto r = static_cast<std::size_t>(std::countr_zero(m));
             if (begins_with_start(line, r)) {
-                hide_state = hide_inside_row(r);
-                return 1;
+                hide_state = HideState::inside(r);
+                return true;
             }
         }
-        return 0;
+        return false;
     }
-    // HIDE_OFF, or a state no row stands for: show everything.
-    if (!hide_is_inside(hide_state) || hide_row_of(hide_state) >= hide_strings.size()) return 0;
+    // HideMode::off, or a state no row stands for: show everything.
+    if (!hide_state.is_inside() || hide_state.row >= disclaimer_markers.size()) return false;
 
-    std::string_view end = hide_strings[hide_row_of(hide_state)].end;
+    std::string_view end = disclaimer_markers[hide_state.row].end;
     if (end.empty()) {
-        if (!is_empty_line(line)) return 1;
-        hide_state = HIDE_OFF;
-        return 0; // the empty line that closes the notice stays
+        if (!is_empty_line(line)) return true;
+        hide_state = HideMode::off;
+        return false; // the empty line that closes the notice stays
     }
-    if (line.starts_with(end)) hide_state = HIDE_OFF;
-    return 1;
+    if (line.starts_with(end)) hide_state = HideMode::off;
+    return true;
 }
 
 } // namespace whois

@@ -17,7 +17,7 @@ struct HideRow {
     std::string_view end;
 };
 
-extern const std::span<const HideRow> hide_strings;
+extern const std::span<const HideRow> disclaimer_markers;
 
 // The index of the start markers: a line's first eight bytes as one number
 // (its key), hashed to a slot that holds the rows whose start marker begins
@@ -55,16 +55,16 @@ inline std::uint64_t hide_candidates(std::string_view line) {
 }
 
 // hide_line's step for a line that may open or close a disclaimer.
-int hide_step(int& hide_state, std::string_view line);
+bool hide_step(HideState& hide_state, std::string_view line);
 
 // Offers one line of an answer, exactly as read (line end included), to the
-// filter. Returns 1 when the line is to be hidden, 0 when it is shown, and
-// advances the answer's hide state.
-inline int hide_line(int& hide_state, std::string_view line) {
+// filter. Returns true when the line is to be hidden, false when it is
+// shown, and advances the answer's hide state.
+inline bool hide_line(HideState& hide_state, std::string_view line) {
     // The relay's hot path: while watching, a line that begins no start
     // marker is shown as it is.
-    if (hide_state == HIDE_OFF) return 0;
-    if (hide_state == HIDE_WATCHING && hide_candidates(line) == 0) return 0;
+    if (hide_state.mode == HideMode::off) return false;
+    if (hide_state.mode == HideMode::watching && hide_candidates(line) == 0) return false;
     return hide_step(hide_state, line);
 }
 

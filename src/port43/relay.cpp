@@ -68,7 +68,7 @@ void relay_piece(RelayState& st, std::string_view piece, std::size_t shown) {
         // Only lines that begin like a referral marker are parsed.
         if (std::optional<std::string> r = find_referral(piece)) st.referral = std::move(r);
     }
-    if (hide_line(st.hide, piece) != 0 || transcript_on()) return; // --json keeps the bytes instead
+    if (hide_line(st.hide, piece) || transcript_on()) return; // --json keeps the bytes instead
     if (st.form == LineForm::exact) {
         port::out_write(piece);
     } else {
@@ -172,7 +172,7 @@ Result<void> relay_answer(const port::Socket& s, std::string_view query, RelaySt
         return silent;
     }
     if (failed) return *failed;
-    if (st.form == LineForm::rewritten && hide_is_inside(st.hide))
+    if (st.form == LineForm::rewritten && st.hide.is_inside())
         return Failure{
             "Catastrophic error: disclaimer text has been changed.\nPlease upgrade this program.\n"};
     if (judged) return *judged;

@@ -40,7 +40,7 @@ enum class LineForm {
 
 // The state of one answer as the relay reads it.
 struct RelayState {
-    int hide = initial_hide_state;       // the disclaimer filter's state
+    HideState hide = initial_hide_state; // the disclaimer filter's state
     std::optional<std::string> referral; // the first referral found (no observer)
     LineObserver* observer = nullptr;    // sees every piece instead of the referral finder
     LineForm form = LineForm::rewritten;

@@ -56,26 +56,27 @@ Result<std::optional<std::string>> server_of(Result<ThinScan> scan) {
 } // namespace
 
 void thin_scan_line(ThinScan& scan, const ThinDialect& d, std::string_view line) {
-    if (scan.state == 0 && starts_with_any(line, d.record_start)) scan.state = 1;
-    if (scan.state != 1) return;
+    if (scan.state == ThinScanState::seeking_record && starts_with_any(line, d.record_start))
+        scan.state = ThinScanState::in_record;
+    if (scan.state != ThinScanState::in_record) return;
     if (const ServerLineForm* form = server_line_form_of(d.servers, line)) {
         scan.server = server_line_value(*form, line);
-        scan.state = 2;
+        scan.state = ThinScanState::server_found;
     }
 }
 
-Result<std::optional<std::string>> query_crsnic(const port::Socket& s, std::string_view object,
+Result<std::optional<std::string>> query_equals(const port::Socket& s, std::string_view object,
                                                 std::chrono::milliseconds idle) {
-    return server_of(thin_query(s, crsnic_dialect, object, idle));
+    return server_of(thin_query(s, equals_dialect, object, idle));
 }
 
-Result<std::optional<std::string>> query_pir(const port::Socket& s, std::string_view object,
-                                             std::chrono::milliseconds idle) {
-    return server_of(thin_query(s, pir_dialect, object, idle));
+Result<std::optional<std::string>> query_full(const port::Socket& s, std::string_view object,
+                                              std::chrono::milliseconds idle) {
+    return server_of(thin_query(s, full_dialect, object, idle));
 }
 
 Outcome ask_thin_registry(const Target& t, std::string_view object) {
-    const ThinDialect& d = t.dialect == Dialect::thin_org ? pir_dialect : crsnic_dialect;
+    const ThinDialect& d = t.dialect == Dialect::thin_org ? full_dialect : equals_dialect;
     // Shown before the attempt, so that it names the registry that failed.
     verbose_query(t.host, thin_query_line(d, object));
     Result<port::Socket> s = open_connection(t.host, std::nullopt, connect_limit(t)); // always port 43
@@ -85,7 +86,7 @@ Outcome ask_thin_registry(const Target& t, std::string_view object) {
     if (!scan) return scan.failure();
     // A record whose server line is missing or names no host: the
     // registrar has no port-43 server.
-    bool unnamed = scan->state >= 1 && !scan->server;
+    bool unnamed = scan->state != ThinScanState::seeking_record && !scan->server;
     return Answer{0, std::move(scan->server), unnamed};
 }
 

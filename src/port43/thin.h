@@ -26,17 +26,22 @@ struct ThinDialect {
     FormFamily servers;                             // the server line forms of its record
 };
 
-inline constexpr std::array<std::string_view, 1> crsnic_records{"   Domain Name:"};
-inline constexpr std::array<std::string_view, 2> pir_records{"Registrant Name:SEE SPONSORING REGISTRAR",
-                                                             "Domain Name:"};
+inline constexpr std::array<std::string_view, 1> equals_records{"   Domain Name:"};
+inline constexpr std::array<std::string_view, 2> full_records{"Registrant Name:SEE SPONSORING REGISTRAR",
+                                                              "Domain Name:"};
 
-inline constexpr ThinDialect crsnic_dialect{"=", crsnic_records, FormFamily::thin_equals};
-inline constexpr ThinDialect pir_dialect{"FULL ", pir_records, FormFamily::thin_full};
+inline constexpr ThinDialect equals_dialect{"=", equals_records, FormFamily::thin_equals};
+inline constexpr ThinDialect full_dialect{"FULL ", full_records, FormFamily::thin_full};
 
-// Where the scan of one answer stands: 0 looking for the record, 1 inside
-// it looking for the server line, 2 server line seen.
+// Where the scan of one answer stands.
+enum class ThinScanState {
+    seeking_record, // looking for the start of the domain's record
+    in_record,      // inside it, looking for the server line
+    server_found,   // the server line was seen: the rest is only shown
+};
+
 struct ThinScan {
-    int state = 0;
+    ThinScanState state = ThinScanState::seeking_record;
     std::optional<std::string> server; // none also when the line named no host
 };
 
@@ -46,12 +51,12 @@ void thin_scan_line(ThinScan& scan, const ThinDialect& d, std::string_view line)
 // "=" dialect (.com, .net, .cc): sends the query on the connected socket,
 // shows the registry's answer byte for byte through the common relay and
 // returns the registrar's server it names, or nothing.
-Result<std::optional<std::string>> query_crsnic(const port::Socket& s, std::string_view object,
+Result<std::optional<std::string>> query_equals(const port::Socket& s, std::string_view object,
                                                 std::chrono::milliseconds idle = limits::idle_timeout);
 
 // "FULL " dialect (.org).
-Result<std::optional<std::string>> query_pir(const port::Socket& s, std::string_view object,
-                                             std::chrono::milliseconds idle = limits::idle_timeout);
+Result<std::optional<std::string>> query_full(const port::Socket& s, std::string_view object,
+                                              std::chrono::milliseconds idle = limits::idle_timeout);
 
 // The first step of a thin registry's lookup: asks the target's registry on
 // port 43 and shows its answer. Answered with the registrar's server, which

@@ -103,7 +103,7 @@ std::string server_words(JsonValue answer, int status) {
 // "; retry after ..." for a Retry-After header: its seconds or its date.
 std::string retry_text(const std::string& retry_after) {
     if (retry_after.empty()) return {};
-    bool seconds = std::all_of(retry_after.begin(), retry_after.end(), isasciidigit);
+    bool seconds = std::all_of(retry_after.begin(), retry_after.end(), is_ascii_digit);
     return "; retry after " + retry_after + (seconds ? " seconds" : "");
 }
 
@@ -141,7 +141,7 @@ std::string next_answer(JsonValue answer, std::vector<std::string>& visited, con
 Outcome show_answers(std::string url, std::string_view object, bool is_domain, bool json_output) {
     std::vector<std::string> visited;
     ReferralChain referrals;
-    bool hide = initial_hide_state != HIDE_OFF;
+    bool hide = initial_hide_state != HideMode::off;
     for (int hop = 0;; ++hop) {
         verbose("Query URL: " + url + "\n\n");
         std::string error;

@@ -136,7 +136,7 @@ bool finite_number(std::string_view token) {
     if (e != std::string_view::npos) {
         long written = 0;
         for (char c : token.substr(e + 1))
-            if (isasciidigit(c)) written = std::min(written * 10 + (c - '0'), 1'000'000L);
+            if (is_ascii_digit(c)) written = std::min(written * 10 + (c - '0'), 1'000'000L);
         exponent += token.find('-', e) == std::string_view::npos ? written : -written;
     }
     return exponent <= 0;
@@ -308,7 +308,7 @@ bool JsonReader::number() {
     std::size_t start = at_;
     auto digits = [this] {
         std::size_t from = at_;
-        while (at_ < s_.size() && isasciidigit(s_[at_])) ++at_;
+        while (at_ < s_.size() && is_ascii_digit(s_[at_])) ++at_;
         return at_ > from;
     };
     if (next_is('-')) ++at_;

@@ -90,7 +90,7 @@ Outcome show_registrar(std::string_view domain, std::string_view why,
     Result<JsonValue> registrar = fetch_object(link, registrar_answer);
     if (!registrar) return registrar.failure();
     port::out_write(why);
-    rdap_render(*registrar, initial_hide_state != HIDE_OFF,
+    rdap_render(*registrar, initial_hide_state != HideMode::off,
                 [](std::string_view text) { port::out_write(text); });
     return Answer{};
 }

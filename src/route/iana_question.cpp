@@ -14,7 +14,7 @@ namespace {
 
 bool is_ascii_letter(char c) { return ascii_lower(c) >= 'a' && ascii_lower(c) <= 'z'; }
 
-bool is_ldh(char c) { return is_ascii_letter(c) || isasciidigit(c) || c == '-'; }
+bool is_ldh(char c) { return is_ascii_letter(c) || is_ascii_digit(c) || c == '-'; }
 
 // An A-label as a top-level label: "xn--" and letters, digits, hyphens.
 bool is_a_label(std::string_view label) {

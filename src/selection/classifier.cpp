@@ -60,9 +60,9 @@ std::string normalize_domain(std::string_view object) {
     return std::string(object.substr(0, n));
 }
 
-int domain_has_suffix(std::string_view object, std::string_view key) {
-    if (key.empty() || key.size() > object.size()) return 0;
-    return begins_with_folded(object.substr(object.size() - key.size()), key) ? 1 : 0;
+bool domain_has_suffix(std::string_view object, std::string_view key) {
+    if (key.empty() || key.size() > object.size()) return false;
+    return begins_with_folded(object.substr(object.size() - key.size()), key);
 }
 
 std::string_view as16_server(std::uint16_t asn) { return first_in_range(as16_ranges, asn); }
@@ -77,8 +77,8 @@ std::string_view choose_server(const ObjectDescription& d) {
     // 1. IPv6, or an AS number followed by a colon (AS123:AS-FOO).
     if (object.find(':') != std::string_view::npos) {
         if (d.as_prefix)
-            return object.size() > 2 && isasciidigit(object[2]) ? decimal_as_server(d.decimal_asn)
-                                                                : desig_default;
+            return object.size() > 2 && is_ascii_digit(object[2]) ? decimal_as_server(d.decimal_asn)
+                                                                  : desig_default;
         return ipv6_server(d);
     }
 
@@ -87,7 +87,7 @@ std::string_view choose_server(const ObjectDescription& d) {
 
     // 3. A plain word: an AS number or a Network Solutions handle.
     if (object.find_first_of(".-") == std::string_view::npos) {
-        if (d.as_prefix && object.size() > 2 && (isasciidigit(object[2]) || object[2] == ' '))
+        if (d.as_prefix && object.size() > 2 && (is_ascii_digit(object[2]) || object[2] == ' '))
             return decimal_as_server(d.decimal_asn);
         if (!object.empty() && object[0] == '!') return servers::networksolutions;
         return desig_unknown_kind;

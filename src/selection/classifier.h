@@ -17,8 +17,8 @@ std::string_view choose_server(std::string_view object);
 // The same for an object already described.
 std::string_view choose_server(const ObjectDescription& d);
 
-// 1 when key is a suffix of object, object letters folded to lower case.
-int domain_has_suffix(std::string_view object, std::string_view key);
+// True when key is a suffix of object, object letters folded to lower case.
+bool domain_has_suffix(std::string_view object, std::string_view key);
 
 // The server of the first 16-bit AS range holding asn, or "unknown allocation".
 std::string_view as16_server(std::uint16_t asn);

@@ -11,18 +11,19 @@
 
 namespace whois {
 
-enum DesigCode : unsigned char {
-    DESIG_DEFAULT = 0,       // WHOIS_SERVER, else ARIN's server
-    DESIG_WEB_ONLY = 1,      // rest of the designator is a web address
-    DESIG_MESSAGE = 2,       // rest of the designator is a message
-    DESIG_NO_SERVER = 3,     // the TLD has no whois server
-    DESIG_THIN_COM_NET = 4,  // thin registry of .com and .net
-    DESIG_UNKNOWN_KIND = 5,  // nothing known for this kind of object
-    DESIG_UNKNOWN_ALLOC = 6, // unknown AS number or IP network
-    DESIG_THIN_ORG = 7,      // thin registry of .org
-    DESIG_THIN_CC = 9,       // thin registry of .cc
-    DESIG_6TO4 = 10,         // 6to4 IPv6 address
-    DESIG_TEREDO = 11,       // Teredo IPv6 address
+// The codes a designator can carry in its first byte.
+enum class DesigCode : unsigned char {
+    default_server = 0, // WHOIS_SERVER, else ARIN's server
+    web_only = 1,       // rest of the designator is a web address
+    message = 2,        // rest of the designator is a message
+    no_server = 3,      // the TLD has no whois server
+    thin_com_net = 4,   // thin registry of .com and .net
+    unknown_kind = 5,   // nothing known for this kind of object
+    unknown_alloc = 6,  // unknown AS number or IP network
+    thin_org = 7,       // thin registry of .org
+    thin_cc = 9,        // thin registry of .cc
+    six_to_four = 10,   // 6to4 IPv6 address
+    teredo = 11,        // Teredo IPv6 address
 };
 
 // A code as a one-byte designator.
@@ -33,17 +34,17 @@ inline constexpr std::string_view code_designator{&code_byte<code>, 1};
 
 // The codes that stand alone, as designators.
 inline constexpr std::string_view desig_default{};
-inline constexpr std::string_view desig_no_server = code_designator<DESIG_NO_SERVER>;
-inline constexpr std::string_view desig_thin_com_net = code_designator<DESIG_THIN_COM_NET>;
-inline constexpr std::string_view desig_unknown_kind = code_designator<DESIG_UNKNOWN_KIND>;
-inline constexpr std::string_view desig_unknown_alloc = code_designator<DESIG_UNKNOWN_ALLOC>;
-inline constexpr std::string_view desig_thin_org = code_designator<DESIG_THIN_ORG>;
-inline constexpr std::string_view desig_thin_cc = code_designator<DESIG_THIN_CC>;
-inline constexpr std::string_view desig_6to4 = code_designator<DESIG_6TO4>;
-inline constexpr std::string_view desig_teredo = code_designator<DESIG_TEREDO>;
+inline constexpr std::string_view desig_no_server = code_designator<DesigCode::no_server>;
+inline constexpr std::string_view desig_thin_com_net = code_designator<DesigCode::thin_com_net>;
+inline constexpr std::string_view desig_unknown_kind = code_designator<DesigCode::unknown_kind>;
+inline constexpr std::string_view desig_unknown_alloc = code_designator<DesigCode::unknown_alloc>;
+inline constexpr std::string_view desig_thin_org = code_designator<DesigCode::thin_org>;
+inline constexpr std::string_view desig_thin_cc = code_designator<DesigCode::thin_cc>;
+inline constexpr std::string_view desig_6to4 = code_designator<DesigCode::six_to_four>;
+inline constexpr std::string_view desig_teredo = code_designator<DesigCode::teredo>;
 
 // The byte that opens a web-only designator; the address follows it.
-inline constexpr std::string_view web_only_prefix = code_designator<DESIG_WEB_ONLY>;
+inline constexpr std::string_view web_only_prefix = code_designator<DesigCode::web_only>;
 
 // An address as a template argument, so that each web-only designator has
 // static storage of its own.
@@ -73,13 +74,13 @@ constexpr bool is_host_designator(std::string_view d) {
 }
 
 // True for the codes whose designator goes on with text of its own.
-constexpr bool designator_carries_text(unsigned char code) {
-    return code == DESIG_WEB_ONLY || code == DESIG_MESSAGE;
+constexpr bool designator_carries_text(DesigCode code) {
+    return code == DesigCode::web_only || code == DesigCode::message;
 }
 
 // The code of a designator; an empty designator is code 0.
-constexpr unsigned char designator_code(std::string_view d) {
-    return d.empty() ? 0 : static_cast<unsigned char>(d.front());
+constexpr DesigCode designator_code(std::string_view d) {
+    return d.empty() ? DesigCode::default_server : static_cast<DesigCode>(d.front());
 }
 
 } // namespace whois

@@ -54,7 +54,7 @@ bool is_rtl_label(std::string_view label) {
 }
 
 bool is_ldh(char c) {
-    return isasciidigit(c) || (ascii_lower(c) >= 'a' && ascii_lower(c) <= 'z') || c == '-';
+    return is_ascii_digit(c) || (ascii_lower(c) >= 'a' && ascii_lower(c) <= 'z') || c == '-';
 }
 
 // Why one label of the ASCII form is no LDH label, or "". Hyphens at its
@@ -81,7 +81,7 @@ std::string converted_name_fault(std::string_view ascii, std::string_view unicod
     // the right-to-left labels whole; a left-to-right one can only break it
     // here by beginning with a digit.
     for (std::string_view label : labels)
-        if (!label.empty() && isasciidigit(label.front()))
+        if (!label.empty() && is_ascii_digit(label.front()))
             return "label \"" + std::string(label) +
                    "\" begins with a digit in a name with a right-to-left label";
     return {};

@@ -17,10 +17,10 @@ namespace {
 // as 4294967295 and "-0" as 0. False on a matching failure.
 bool scan_lu(std::string_view s, std::size_t& i, std::uint32_t& out) {
     bool negative = skip_space_and_sign(s, i);
-    if (i >= s.size() || !isasciidigit(s[i])) return false;
+    if (i >= s.size() || !is_ascii_digit(s[i])) return false;
     constexpr std::uint64_t ulong_max = std::numeric_limits<std::uint32_t>::max();
     std::uint64_t v = 0;
-    for (; i < s.size() && isasciidigit(s[i]); ++i) {
+    for (; i < s.size() && is_ascii_digit(s[i]); ++i) {
         v = v * 10 + static_cast<std::uint64_t>(s[i] - '0');
         if (v > ulong_max) v = ulong_max + 1; // saturate: out of range either way
     }
@@ -106,7 +106,7 @@ std::optional<std::uint32_t> parse_u32(std::string_view s) {
     if (s.empty() || s.size() > 10) return std::nullopt;
     std::uint64_t v = 0;
     for (char c : s) {
-        if (!isasciidigit(c)) return std::nullopt;
+        if (!is_ascii_digit(c)) return std::nullopt;
         v = v * 10 + static_cast<std::uint64_t>(c - '0');
     }
     if (v > 0xffffffffu) return std::nullopt;
@@ -210,7 +210,7 @@ DecimalAs read_decimal_as(std::string_view text) {
     bool negative = skip_space_and_sign(text, i);
     constexpr std::uint64_t as32_max = std::numeric_limits<std::uint32_t>::max();
     std::uint64_t v = 0;
-    for (; i < text.size() && isasciidigit(text[i]) && v <= as32_max; ++i)
+    for (; i < text.size() && is_ascii_digit(text[i]) && v <= as32_max; ++i)
         v = v * 10 + static_cast<std::uint64_t>(text[i] - '0');
     if (negative || v <= 65535) return {AsWidth::narrow, atoi_low16(text)};
     if (v > as32_max) return {AsWidth::too_wide, 0};

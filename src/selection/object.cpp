@@ -45,7 +45,7 @@ void read_strict(ObjectDescription& d) {
         if (read_strict_asn(d)) return;
         std::string_view number = t.substr(2);
         number.remove_prefix(std::min(number.find_first_not_of(' '), number.size()));
-        if (std::all_of(number.begin(), number.end(), isasciidigit)) return; // beyond 32 bits
+        if (std::all_of(number.begin(), number.end(), is_ascii_digit)) return; // beyond 32 bits
     }
     if (t.empty() || t.find_first_of(" \t@") != std::string_view::npos) return;
     if (t.find(':') != std::string_view::npos) return read_address(d, ObjectKind::ipv6);

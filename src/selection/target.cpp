@@ -15,40 +15,40 @@ namespace {
 // The codes that end the lookup with a message: the fixed line, if any,
 // then the text the designator carries, for the codes that carry one.
 struct CodeMessage {
-    unsigned char code;
+    DesigCode code;
     Notice notice;
     std::string_view text;
 };
 
 constexpr CodeMessage code_messages[] = {
-    {DESIG_WEB_ONLY, Notice::web_only,
+    {DesigCode::web_only, Notice::web_only,
      "This TLD has no whois server, but you can access the whois database at"},
-    {DESIG_MESSAGE, Notice::text, ""},
-    {DESIG_NO_SERVER, Notice::no_server, "This TLD has no whois server."},
-    {DESIG_UNKNOWN_KIND, Notice::unknown_kind, "No whois server is known for this kind of object."},
-    {DESIG_UNKNOWN_ALLOC, Notice::unknown_alloc,
+    {DesigCode::message, Notice::text, ""},
+    {DesigCode::no_server, Notice::no_server, "This TLD has no whois server."},
+    {DesigCode::unknown_kind, Notice::unknown_kind, "No whois server is known for this kind of object."},
+    {DesigCode::unknown_alloc, Notice::unknown_alloc,
      "Unknown AS number or IP network. Please upgrade this program."},
 };
 
 // The codes that lead to a dialect of their own: a thin registry (whose
 // host is built in) or a tunnel address.
 struct CodeDialect {
-    unsigned char code;
+    DesigCode code;
     Dialect dialect;
     std::string_view host;
 };
 
 constexpr CodeDialect code_dialects[] = {
-    {DESIG_THIN_COM_NET, Dialect::thin_com_net, servers::thin_com_net},
-    {DESIG_THIN_ORG, Dialect::thin_org, servers::thin_org},
-    {DESIG_THIN_CC, Dialect::thin_cc, servers::thin_cc},
-    {DESIG_6TO4, Dialect::tunnel_6to4, ""},
-    {DESIG_TEREDO, Dialect::tunnel_teredo, ""},
+    {DesigCode::thin_com_net, Dialect::thin_com_net, servers::thin_com_net},
+    {DesigCode::thin_org, Dialect::thin_org, servers::thin_org},
+    {DesigCode::thin_cc, Dialect::thin_cc, servers::thin_cc},
+    {DesigCode::six_to_four, Dialect::tunnel_6to4, ""},
+    {DesigCode::teredo, Dialect::tunnel_teredo, ""},
 };
 
 // A designator that carries a code; nothing for a code that means nothing.
 std::optional<Target> code_target(std::string_view d, const std::optional<std::string>& port, ChosenBy by) {
-    unsigned char code = designator_code(d);
+    DesigCode code = designator_code(d);
     for (const CodeMessage& m : code_messages) {
         if (m.code != code) continue;
         std::string text;

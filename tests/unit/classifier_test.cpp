@@ -15,12 +15,12 @@ namespace {
 
 std::string show(std::string_view d) {
     if (is_host_designator(d)) return std::string(d);
-    return "code " + std::to_string(designator_code(d));
+    return "code " + std::to_string(static_cast<int>(designator_code(d)));
 }
 
 // Web-only designators carry an address; the code is what matters here.
 std::string show_result(std::string_view d) {
-    return show(designator_code(d) == DESIG_WEB_ONLY ? web_only_prefix : d);
+    return show(designator_code(d) == DesigCode::web_only ? web_only_prefix : d);
 }
 
 struct Case {
@@ -229,12 +229,12 @@ TEST(Classifier, NormalizeDropsOnlyTrailingDotsBlanksAndTabs) {
 }
 
 TEST(Classifier, DomainHasSuffixFoldsOnlyTheObject) {
-    EXPECT_EQ(domain_has_suffix(".com", ".com"), 1);
-    EXPECT_EQ(domain_has_suffix("A.COM", ".com"), 1);
-    EXPECT_EQ(domain_has_suffix("a.com", ".COM"), 0);
-    EXPECT_EQ(domain_has_suffix("com", ".com"), 0);
-    EXPECT_EQ(domain_has_suffix("", ".com"), 0);
-    EXPECT_EQ(domain_has_suffix("x", ""), 0);
+    EXPECT_TRUE(domain_has_suffix(".com", ".com"));
+    EXPECT_TRUE(domain_has_suffix("A.COM", ".com"));
+    EXPECT_FALSE(domain_has_suffix("a.com", ".COM"));
+    EXPECT_FALSE(domain_has_suffix("com", ".com"));
+    EXPECT_FALSE(domain_has_suffix("", ".com"));
+    EXPECT_FALSE(domain_has_suffix("x", ""));
 }
 
 TEST(Classifier, DottedNumbers) {

@@ -99,7 +99,7 @@ struct MessageRow {
 };
 
 const std::vector<MessageRow>& message_rows() {
-    const std::string message(code_designator<DESIG_MESSAGE>);
+    const std::string message(code_designator<DesigCode::message>);
     static const std::vector<MessageRow> rows = {
         {std::string(web_only_prefix) + "https://nic.example/",
          "This TLD has no whois server, but you can access the whois database at\nhttps://nic.example/\n"},

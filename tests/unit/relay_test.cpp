@@ -26,16 +26,16 @@ using namespace std::chrono_literals;
 struct Shown {
     std::string out;
     std::optional<std::string> referral;
-    int hide;
+    whois::HideState hide;
 };
 
 // One byte at a time, one line at a time: the relay as first described.
-Shown model(const std::string& answer, int hide) {
+Shown model(const std::string& answer, whois::HideState hide) {
     Shown r{{}, std::nullopt, hide};
     std::string line;
     auto finish = [&] {
         if (!r.referral) r.referral = whois::find_referral(line);
-        if (whois::hide_line(r.hide, line) == 0) {
+        if (!whois::hide_line(r.hide, line)) {
             r.out.append(line, 0, line.find_first_of(std::string_view("\r\n\0", 3)));
             r.out += '\n';
         }
@@ -84,7 +84,7 @@ TEST(BlockRelay, MatchesByteAtATimeModel) {
     std::mt19937 rng(11);
     for (int round = 0; round < 200; ++round) {
         std::string answer = random_answer(rng);
-        int hide = round % 2 ? whois::HIDE_WATCHING : whois::HIDE_OFF;
+        whois::HideState hide = round % 2 ? whois::HideMode::watching : whois::HideMode::off;
         Shown want = model(answer, hide);
 
         // Fed as relay_query feeds it: blocks of any size, the unused rest
@@ -110,7 +110,7 @@ TEST(BlockRelay, DoQueryOverASocket) {
     for (int round = 0; round < 20; ++round) {
         std::string answer;
         while (answer.size() < 300'000) answer += random_answer(rng);
-        Shown want = model(answer, whois::HIDE_OFF);
+        Shown want = model(answer, whois::HideMode::off);
 
         auto [ours, theirs] = test_sockets::socket_pair();
         std::thread writer([&, fd = static_cast<int>(theirs.get())] {

@@ -61,9 +61,9 @@ const KeyServer* row_of(std::string_view key) {
 TEST(Tables, RowsArePresentAndCodesBelongToTheirTable) {
     for (const auto& r : domain_suffix_servers) {
         EXPECT_FALSE(r.key.empty() || r.server.empty());
-        unsigned char c = designator_code(r.server);
+        auto c = static_cast<unsigned char>(designator_code(r.server)); // a host's first byte, or a code
         EXPECT_TRUE(c >= 32 || c == 1 || c == 3 || c == 4 || c == 7 || c == 9) << r.key;
-        if (c == DESIG_WEB_ONLY) {
+        if (designator_code(r.server) == DesigCode::web_only) {
             EXPECT_EQ(r.server.substr(1, 8), "https://") << r.key;
         } else if (c < 32) {
             EXPECT_EQ(r.server.size(), 1u) << r.key;

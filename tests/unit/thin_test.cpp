@@ -64,7 +64,7 @@ TEST(ThinScan, EqualsSignDialect) {
          {"Domain Name:X\n", "Registrar WHOIS Server: x.example\n", "WHOIS Server: y.example\n"},
          std::nullopt},
     };
-    for (const Case& c : cases) EXPECT_EQ(scan(whois::crsnic_dialect, c.lines), c.server) << c.what;
+    for (const Case& c : cases) EXPECT_EQ(scan(whois::equals_dialect, c.lines), c.server) << c.what;
 }
 
 TEST(ThinScan, FullDialect) {
@@ -99,7 +99,7 @@ TEST(ThinScan, FullDialect) {
           "Registrant Street1:Whois Server:x.example\n"},
          std::nullopt},
     };
-    for (const Case& c : cases) EXPECT_EQ(scan(whois::pir_dialect, c.lines), c.server) << c.what;
+    for (const Case& c : cases) EXPECT_EQ(scan(whois::full_dialect, c.lines), c.server) << c.what;
 }
 
 // What a server line's value leads to: the registrar's host, or no
@@ -138,7 +138,7 @@ TEST(ThinScan, RegistrarHost) {
 TEST(ThinLookup, SilentRegistryFails) {
     using namespace std::chrono_literals;
     auto [ours, theirs] = test_sockets::socket_pair();
-    whois::Result<std::optional<std::string>> r = whois::query_crsnic(ours, "x", 200ms);
+    whois::Result<std::optional<std::string>> r = whois::query_equals(ours, "x", 200ms);
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.failure().message, "Timed out: the server sent nothing for 200 milliseconds.");
     EXPECT_EQ(r.failure().status, 2);
