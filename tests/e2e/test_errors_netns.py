@@ -36,10 +36,6 @@ CASES = [
          stderr=sentences(rb"connect: "), status=2),
     Case("a port that is no service", ["-h", "127.0.0.1", "-p", "no-such-service", "x"], netns=True,
          stderr=sentences(rb"no-such-service/tcp: unknown service\."), status=2),
-    Case("a reset before the first byte", LOCAL + ["x"], servers={"a": Serve(b"", mode="reset")},
-         stderr=sentences(rb"read: "), status=2),
-    Case("a reset in the middle of the answer", LOCAL + ["x"], servers={"a": Serve(b"half a li", mode="reset")},
-         stdout=b"half a li\n", stderr=sentences(rb"read: "), status=2),
     Case("an answer that ends inside a disclaimer", ["-H"] + LOCAL + ["x"],
          servers={"a": Serve(NOTICE_LEFT_OPEN)},
          stderr=sentences(rb"Catastrophic error: ", rb"\nPlease upgrade this program\.\n\n\Z"), status=2),
@@ -62,6 +58,17 @@ CASES = [
     Case("an unknown long option", LOCAL + ["--rdapp", "x"], servers={"a": Serve(b"ok\n")},
          stdout=b"ok\n", stderr=sentences(rb"Warning: unknown option --rdapp ignored\."), status=0),
 ]
+
+# Under Wine a reset reads as an orderly end (see test_hostile.py), so the
+# reset rows run on the native build only.
+RESETS = [
+    Case("a reset before the first byte", LOCAL + ["x"], servers={"a": Serve(b"", mode="reset")},
+         stderr=sentences(rb"read: "), status=2),
+    Case("a reset in the middle of the answer", LOCAL + ["x"], servers={"a": Serve(b"half a li", mode="reset")},
+         stdout=b"half a li\n", stderr=sentences(rb"read: "), status=2),
+]
+if not harness.under_wine():
+    CASES += RESETS
 
 if __name__ == "__main__":
     harness.main(CASES, netns=True)
