@@ -1,7 +1,9 @@
 #include "rdap_json.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <cstdlib>
 #include <limits>
 #include <nlohmann/json.hpp>
 
@@ -123,10 +125,14 @@ std::string unescaped(std::string_view raw) {
 
 // True when an integer or a fraction is within what a double holds; the
 // reading counts one out of range as no JSON, as a tree of doubles would.
+// strtod rather than from_chars: libstdc++'s from_chars for a double would
+// make the program load libm for its rounding-mode calls (the program never
+// sets a locale, so the C locale's decimal point holds).
 bool finite_number(std::string_view token) {
-    double v = 0;
-    auto [end, ec] = std::from_chars(token.data(), token.data() + token.size(), v);
-    if (ec != std::errc::result_out_of_range) return true;
+    std::string text(token);
+    errno = 0;
+    static_cast<void>(std::strtod(text.c_str(), nullptr));
+    if (errno != ERANGE) return true;
     // Out of range: too small rounds to 0, too large is refused. The
     // decimal exponent tells which: the integer digits, then the exponent.
     std::size_t at = token.find_first_not_of("-0");
