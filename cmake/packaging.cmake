@@ -143,9 +143,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # The program opens libcurl (--rdap) and libidn2 (--idn, --rdap) itself when
 # a run needs them, so dpkg-shlibdeps cannot see them: they are named here,
 # at the oldest versions that have every function and option the program
-# uses unconditionally (CURLOPT_ACCEPT_ENCODING: 7.21.6; libidn2's
+# uses unconditionally (CURLOPT_XFERINFOFUNCTION, for the speed rule: 7.32.0; libidn2's
 # idn2_to_ascii_8z: 2.0.0). 45-packages.sh checks them against the code.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4 (>= 7.21.6), libidn2-0 (>= 2.0.0)")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4 (>= 7.32.0), libidn2-0 (>= 2.0.0)")
 find_program(WHOIS_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(WHOIS_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
